@@ -1,0 +1,17 @@
+// The harmonic periodogram over the band grid.
+#pragma once
+
+#include "tarven/kinds.h"
+
+namespace tarven {
+
+// Fits one cosine wave at every frequency of the band grid and stores BAND,
+// FREQ, RSQ, AMP, PHA and FRATIO; clamps IBDBEG and IBDEND in place.
+void PERIOD(const INT& LUNOUT, Ref1<REAL> OBSD, const REAL& XMISS, Ref1<LOGICAL> MASK,
+            Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL, const INT& NYEARS,
+            const REAL& FAC, const REAL& TREF, const INT& IBDINT, INT& IBDBEG, INT& IBDEND,
+            const REAL& SNS, Ref1<REAL> AVG, Ref1<REAL> SD, Ref1<REAL> BAND, Ref1<REAL> FREQ,
+            Ref1<REAL> AMP, Ref1<REAL> PHA, Ref1<REAL> RSQ, Ref1<REAL> FRATIO, Ref1<REAL> WORK,
+            INT& NFREQ);
+
+}  // namespace tarven
