@@ -1,0 +1,149 @@
+#include <cmath>
+#include <cstdlib>
+
+#include "layout/decimal.h"
+#include "layout/fields.h"
+
+namespace tarven {
+namespace {
+
+// Fills a field for an infinity or a not-a-number; false for a finite value.
+bool put_special(std::string& rec, REAL v, int w) {
+  if (std::isnan(v)) {
+    rec.append(w, '?');
+  } else if (std::isinf(v)) {
+    rec.append(w, v > 0 ? '+' : '-');
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Writes sign, integer digits, point and d decimals of r right-justified in w
+// columns; asterisks when they do not fit.
+void put_fixed(std::string& rec, const Rounded& r, bool negative, int w, int d) {
+  int nint = r.exp10 > 0 ? r.exp10 : 0;
+  bool minus = negative && !r.all_zero;
+  int len = nint + 1 + d + (minus ? 1 : 0);
+  bool lead0 = nint == 0 && len < w;
+  if (lead0) ++len;
+  if (len > w) {
+    rec.append(w, '*');
+    return;
+  }
+  rec.append(w - len, ' ');
+  if (minus) rec.push_back('-');
+  if (lead0) rec.push_back('0');
+  auto digit_at = [&](int i) { return char('0' + (i >= 0 && i < r.n ? r.digit[i] : 0)); };
+  for (int k = 0; k < nint; ++k) rec.push_back(digit_at(k));
+  rec.push_back('.');
+  for (int j = 1; j <= d; ++j) rec.push_back(digit_at(r.exp10 - 1 + j));
+}
+
+}  // namespace
+
+void put_I(std::string& rec, INT v, int w) {
+  char buf[16];
+  long long a = v < 0 ? -(long long)v : v;
+  int n = 0;
+  do {
+    buf[n++] = char('0' + a % 10);
+    a /= 10;
+  } while (a);
+  if (v < 0) buf[n++] = '-';
+  if (n > w) {
+    rec.append(w, '*');
+    return;
+  }
+  rec.append(w - n, ' ');
+  while (n) rec.push_back(buf[--n]);
+}
+
+void put_F(std::string& rec, REAL v, int w, int d) {
+  if (put_special(rec, v, w)) return;
+  Decimal dec = to_decimal(v);
+  put_fixed(rec, round_decimal(dec, d, false), dec.negative, w, d);
+}
+
+void put_G(std::string& rec, REAL v, int w, int d) {
+  if (put_special(rec, v, w)) return;
+  Decimal dec = to_decimal(v);
+  int e = dec.exp10;
+  if (dec.n > 0 && e >= 0 && e <= d) {
+    put_fixed(rec, round_decimal(dec, d - e, false), dec.negative, w - 4, d - e);
+    rec.append(4, ' ');
+    return;
+  }
+  // Exponent form 0.ddd...E+xx, the value being 0.ddd... x 10^exponent.
+  Rounded r = round_decimal(dec, d, true);
+  int exponent = dec.n > 0 ? r.exp10 : 0;
+  bool minus = dec.negative && !r.all_zero;
+  std::string tail;
+  int a = std::abs(exponent);
+  if (a <= 99) {
+    tail = exponent < 0 ? "E-" : "E+";
+    tail.push_back(char('0' + a / 10));
+    tail.push_back(char('0' + a % 10));
+  } else {
+    tail = exponent < 0 ? "-" : "+";
+    tail.push_back(char('0' + a / 100));
+    tail.push_back(char('0' + a / 10 % 10));
+    tail.push_back(char('0' + a % 10));
+  }
+  int len = 1 + d + int(tail.size()) + (minus ? 1 : 0);
+  bool lead0 = len < w;
+  if (lead0) ++len;
+  if (len > w) {
+    rec.append(w, '*');
+    return;
+  }
+  rec.append(w - len, ' ');
+  if (minus) rec.push_back('-');
+  if (lead0) rec.push_back('0');
+  rec.push_back('.');
+  for (int i = 0; i < d; ++i) rec.push_back(char('0' + (i < r.n ? r.digit[i] : 0)));
+  rec += tail;
+}
+
+void put_A(std::string& rec, std::string_view s, int w) {
+  int n = int(s.size());
+  if (w > n) {
+    rec.append(w - n, ' ');
+    rec.append(s);
+  } else {
+    rec.append(s.substr(0, w));
+  }
+}
+
+void put_L(std::string& rec, LOGICAL v, int w) {
+  rec.append(w - 1, ' ');
+  rec.push_back(v ? 'T' : 'F');
+}
+
+void put_free_real(std::string& rec, REAL v) {
+  const int w = 16;
+  if (put_special(rec, v, w)) return;
+  REAL a = std::fabs(v);
+  if (a >= 0.1f && a < 1000000.0f) {
+    put_F(rec, v, w, 8);
+    return;
+  }
+  // d.dddddddd E+xx: nine significant digits, exponent one below 0.ddd form.
+  Decimal dec = to_decimal(v);
+  Rounded r = round_decimal(dec, 9, true);
+  int exponent = (dec.n > 0 ? r.exp10 : 0) - 1;
+  bool minus = dec.negative && !r.all_zero;
+  std::string s;
+  if (minus) s.push_back('-');
+  s.push_back(char('0' + (r.n > 0 ? r.digit[0] : 0)));
+  s.push_back('.');
+  for (int i = 1; i < 9; ++i) s.push_back(char('0' + (i < r.n ? r.digit[i] : 0)));
+  s += exponent < 0 ? "E-" : "E+";
+  int e = std::abs(exponent);
+  s.push_back(char('0' + e / 10));
+  s.push_back(char('0' + e % 10));
+  rec.append(w - int(s.size()), ' ');
+  rec += s;
+}
+
+}  // namespace tarven

@@ -1,0 +1,219 @@
+// The unit table: files connected to unit numbers, and the console.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "layout/fields.h"
+#include "layout/record_layout.h"
+#include "layout/statements.h"
+
+namespace tarven {
+namespace {
+
+// A file connected to a unit: read whole when opened old, or written record
+// by record when created new.
+struct FileUnit : RecordSource, RecordSink {
+  std::string name;
+  bool input = true;
+  std::string data;  // input: the whole file
+  std::size_t pos = 0;
+  int records = 0;
+  bool ended = false;
+  std::FILE* out = nullptr;
+
+  bool next(std::string_view& rec) override {
+    if (ended || pos >= data.size() || data[pos] == '\x1a') {
+      ended = true;
+      return false;
+    }
+    std::size_t nl = data.find('\n', pos);
+    std::size_t end = nl == std::string::npos ? data.size() : nl;
+    rec = std::string_view(data).substr(pos, end - pos);
+    if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+    pos = nl == std::string::npos ? data.size() : nl + 1;
+    ++records;
+    return true;
+  }
+  int record_number() const override { return records; }
+  std::string describe() const override { return "file \"" + name + "\""; }
+
+  void record(std::string_view rec) override {
+    std::fwrite(rec.data(), 1, rec.size(), out);
+    std::fwrite("\r\n", 1, 2, out);
+    ++records;
+  }
+  ~FileUnit() override {
+    if (out) std::fclose(out);
+  }
+};
+
+// The console: records framed by their carriage-control character, line
+// input from standard input.
+struct Console : RecordSource, RecordSink {
+  std::FILE* out = stdout;
+  std::FILE* in = stdin;
+  bool open = false;
+  int records = 0;
+  std::string line;
+
+  void record(std::string_view rec) override {
+    const char* pre = "\r\n";
+    if (!rec.empty()) {
+      switch (rec[0]) {
+        case '0': pre = "\r\n\r\n"; break;
+        case '1': pre = "\f\r"; break;
+        case '+': pre = "\r"; break;
+        default: break;
+      }
+      rec.remove_prefix(1);
+    }
+    std::fputs(pre, out);
+    std::fwrite(rec.data(), 1, rec.size(), out);
+    open = true;
+  }
+  bool next(std::string_view& rec) override {
+    std::fflush(out);
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(in)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line.push_back(char(c));
+    }
+    if (!any) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    rec = line;
+    ++records;
+    return true;
+  }
+  int record_number() const override { return records; }
+  std::string describe() const override { return "the console (standard input)"; }
+};
+
+Console& console() {
+  static Console c;
+  return c;
+}
+
+std::map<INT, std::unique_ptr<FileUnit>>& units() {
+  static std::map<INT, std::unique_ptr<FileUnit>> u;
+  return u;
+}
+
+FileUnit& unit_for(INT unit, bool input) {
+  auto it = units().find(unit);
+  if (it == units().end()) fail("unit " + std::to_string(unit) + " is not connected to a file");
+  if (it->second->input != input)
+    fail("unit " + std::to_string(unit) + " (" + it->second->describe() + ") is not open for " +
+         (input ? "reading" : "writing"));
+  return *it->second;
+}
+
+// A file name without its trailing blanks.
+std::string file_name(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+}  // namespace
+
+void write(INT unit, const Layout& layout, std::initializer_list<Item> items) {
+  if (unit == CONSOLE) {
+    write_statement(layout, items, console());
+  } else {
+    write_statement(layout, items, unit_for(unit, false));
+  }
+}
+
+void free_write(std::initializer_list<Item> items) {
+  console().record(free_form_record(items));
+}
+
+bool read_or_end(INT unit, const Layout& layout, std::initializer_list<Dest> dests) {
+  if (unit == CONSOLE) return read_statement(layout, dests, console());
+  return read_statement(layout, dests, unit_for(unit, true));
+}
+
+void read(INT unit, const Layout& layout, std::initializer_list<Dest> dests) {
+  if (read_or_end(unit, layout, dests)) return;
+  const RecordSource& src =
+      unit == CONSOLE ? static_cast<const RecordSource&>(console()) : unit_for(unit, true);
+  fail("end of file: " + src.describe() + " has no record " +
+       std::to_string(src.record_number() + 1) + " (reading \"" + layout.source() + "\")");
+}
+
+void open_old(INT unit, std::string_view name) {
+  std::string path = file_name(name);
+  auto it = units().find(unit);
+  if (it != units().end()) {
+    if (it->second->input && it->second->name == path) return;
+    units().erase(it);
+  }
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    int err = errno;
+    fail("cannot open file \"" + path + "\" for reading: " + std::strerror(err));
+  }
+  std::ostringstream s;
+  s << f.rdbuf();
+  auto u = std::make_unique<FileUnit>();
+  u->name = path;
+  u->data = s.str();
+  units()[unit] = std::move(u);
+}
+
+bool open_new(INT unit, std::string_view name) {
+  std::string path = file_name(name);
+  if (path.empty()) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return false;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
+  units().erase(unit);
+  auto u = std::make_unique<FileUnit>();
+  u->name = path;
+  u->input = false;
+  u->out = f;
+  units()[unit] = std::move(u);
+  return true;
+}
+
+void rewind(INT unit) {
+  auto it = units().find(unit);
+  if (it == units().end() || !it->second->input) return;
+  it->second->pos = 0;
+  it->second->records = 0;
+  it->second->ended = false;
+}
+
+void close(INT unit) { units().erase(unit); }
+
+void close_all_units() { units().clear(); }
+
+void end_console() {
+  Console& c = console();
+  if (c.open) std::fputs("\r\n", c.out);
+  c.open = false;
+  std::fflush(c.out);
+}
+
+void set_console(std::FILE* out, std::FILE* in) {
+  Console& c = console();
+  std::fflush(c.out);
+  c.out = out;
+  c.in = in;
+  c.open = false;
+  c.records = 0;
+}
+
+}  // namespace tarven
