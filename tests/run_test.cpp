@@ -94,13 +94,13 @@ std::string station_rest(const std::string& name = "T0112345.DFT") {
               "RETURNED FROM AVG   - CALLING SD",    "AVG=     10.00000000",
               "RETURNED FROM SD   - CALLING PHSPC",  "SD=      1.41421354",
               "HSPC SUBROUTINE CALLED",              "RETURNED FROM PHSPC",
-              "REF= 1951.00000FAC=   0.00000",       "OUTPUT FILENAME IS:  " + name,
+              "REF=1951.00000FAC=   0.00000",       "OUTPUT FILENAME IS:  " + name,
               "UN DATE:  9603051407",
               "PHASE=    0ITIME=    0MOFST=    1MOLST=    1NFIRST= 1951"};
   // Frequencies k/8 of bands 1 to 3: band, period, frequency.
   return lines(l) + screen() +
-         lines({"     1.00000      8.00000      0.12500 ", "     2.00000      4.00000      0.25000 ",
-                "     3.00000      2.66667      0.37500 ", "OUTPUT FILENAME IS:  " + name});
+         lines({"     1.00000       8.00000       0.12500 ", "     2.00000       4.00000       0.25000 ",
+                "     3.00000       2.66667       0.37500 ", "OUTPUT FILENAME IS:  " + name});
 }
 
 TEST(Run, OneStationTrailReportAndStop) {
@@ -110,7 +110,7 @@ TEST(Run, OneStationTrailReportAndStop) {
   EXPECT_EQ(r.err, kNormalEnd);
   EXPECT_EQ(r.out, lines(echo(s.p, {"D1.DAT"})) + station_start() + station_rest() + "\r\n");
   std::string report = s.dir.read("T0112345.DFT");
-  EXPECT_EQ(report.substr(0, 93),
+  EXPECT_EQ(report.substr(0, 94),
             "   12345     1951     1958     52.1      5.2     2.DE BILT           \r\n"
             "RUN DATE:  9603051407\r\n");
 }
@@ -271,6 +271,91 @@ TEST(Run, FilesThatAreMissingOrShort) {
     EXPECT_EQ(r.err, "tarven: end of file: file \"TARVEN.NL\" has no record 25 (reading "
                      "\"(7X,A30)\")" + kErrorStop);
   }
+}
+
+// The station list and data files of a two-station run: station 1 holds
+// the eight years of eight_years(), station 2 the years given.
+void two_stations(OneStation& s, int first2, int last2, const std::vector<double>& january2) {
+  s.dir.write("STATIONS.LST", station_record(12345, 1951, 1958, 52.1, 5.2, 2, "DE BILT") +
+                                  station_record(777, first2, last2, 50.0, 4.0, 10, "UKKEL"));
+  std::string d;
+  for (int y = first2; y <= last2; ++y)
+    d += data_record(y, {january2[y - first2], january2[y - first2] + 4, 2, 3, 4, 5, 6, 7, 8, 9,
+                         10, 11});
+  s.dir.write("D2.DAT", d);
+  s.p.NSTA = "2";
+  s.p.FILDAT = {"D1.DAT", "D2.DAT"};
+}
+
+TEST(Run, StationWithoutVarianceIsSkippedWithAnEmptyReport) {
+  OneStation s;
+  s.dir.write("STATIONS.LST", station_record(555, 1951, 1958, 1, 1, 1, "FLAT") +
+                                  station_record(12345, 1951, 1958, 52.1, 5.2, 2, "DE BILT"));
+  std::string flat;
+  for (int y = 1951; y <= 1958; ++y) flat += data_record(y, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
+  s.dir.write("FLAT.DAT", flat);
+  s.p.NSTA = "2";
+  s.p.FILDAT = {"FLAT.DAT", "D1.DAT"};
+  RunResult r = s.run();
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> l;
+  for (int k = 0; k < 8; ++k) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, " (RDDAT)  READING DATA:%11d %11d %11d", 1951 + k, k + 1, 1);
+    l.push_back(buf);
+  }
+  l = l + std::vector<std::string>{
+              "RETURNED FROM RDDAT  - CALLING MASK", "RETURNED FROM MASK  - CALLING AVERAGE",
+              "RETURNED FROM AVG   - CALLING SD", "AVG=      5.00000000",
+              "RETURNED FROM SD   - CALLING PHSPC", "SD=  0.00000000E-01",
+              " ***** ERROR ***** (TARVEN): VARIANCE TOO             SMALL; DFT NOT EVALUATED  "
+              "0.00000000E-01"};
+  EXPECT_EQ(r.out, lines(echo(s.p, {"FLAT.DAT", "D1.DAT"})) + screen() +
+                       lines({"EADING INPUT DATA FILE:  FLAT.DAT    ",
+                              "OUTPUT FILENAME IS:  T0100555.DFT"}) +
+                       lines(l) + station_start() + station_rest() + "\r\n");
+  EXPECT_EQ(s.dir.read("T0100555.DFT"), "");
+  EXPECT_FALSE(s.dir.read("T0112345.DFT").empty());
+}
+
+TEST(Run, EachStationStartsFromTheParameterRanges) {
+  // Station 1 starts in 1951 and has eight years; station 2 starts earlier
+  // and ends before station 1's last year.  With NYEARS < 0 the band range
+  // is clamped to each station's own NDATA / 2.
+  OneStation s;
+  two_stations(s, 1940, 1949, {1, 3, 2, 5, 4, 7, 6, 9, 8, 11});
+  s.p.NYEARS = "-1";
+  s.p.IBDEND = "5";
+  RunResult r = s.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string second = s.dir.read("T0100777.DFT");
+  EXPECT_NE(second.find("\"(S)\" 1940-1949  ( 10 NON-MISSING"), std::string::npos) << second;
+  EXPECT_NE(second.find("NO. OF FREQ. EVALUATED=\"    5"), std::string::npos) << second;
+  EXPECT_NE(r.out.find("NFIRST= 1940"), std::string::npos);
+  std::string first = s.dir.read("T0112345.DFT");
+  EXPECT_NE(first.find("NO. OF FREQ. EVALUATED=\"    4"), std::string::npos) << first;
+}
+
+TEST(Run, SameRepeatsEveryStationForEachMonth) {
+  OneStation s;
+  two_stations(s, 1951, 1958, {1, 3, 2, 5, 4, 7, 6, 9});
+  std::string d1;
+  for (int k = 0; k < 8; ++k) d1 += data_record(1951 + k, {10.0 + k % 3, 20.0 - k % 2});
+  s.dir.write("D1.DAT", d1);
+  s.p.SAME = "T";
+  s.p.MLAST = "2";
+  RunResult r = s.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"T0112345.DFT", "T0100777.DFT", "T0212345.DFT", "T0200777.DFT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(s.dir.read(name).empty());
+  }
+  // February of station 2 is read from its own file again, from the start.
+  EXPECT_NE(s.dir.read("T0200777.DFT").find("\"FEB       TEMP\""), std::string::npos);
+  EXPECT_NE(s.dir.read("T0200777.DFT").find("\"MEAN = \" 8.6250000    "), std::string::npos);
+  // The further pass starts at the first header record without scrolling.
+  EXPECT_NE(r.out.find("OUTPUT FILENAME IS:  T0100777.DFT\r\nEADING INPUT DATA FILE:  D1.DAT"),
+            std::string::npos);
 }
 
 TEST(Run, BareLineFeedParameterFile) {
