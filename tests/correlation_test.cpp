@@ -76,6 +76,24 @@ TEST(GetCor, ThreePairs) {
   }
 }
 
+// Six pairs of one-decimal values: Pearson's r = -0.275641 in double
+// arithmetic.  The exact stored values come from the same Python emulation
+// as above; this set also needs 0.6745 * (1 - CORR^2) stored as a 32-bit
+// float before the division by sqrt(NPAIR) (kept extended, PERR would be
+// one unit in the last place off).
+TEST(GetCor, SixPairs) {
+  Pair p({-7.0f, 17.9f, -1.7f, 15.3f, 17.8f, 13.3f}, {7.1f, -18.6f, 3.8f, 19.7f, -7.3f, 13.2f});
+  const Result r = p.run();
+  EXPECT_EQ(r.npair, 6);
+  EXPECT_NEAR(r.corr, -0.275641, 1e-6);
+  EXPECT_EQ(r.avgx, 9.266666412353516f);
+  EXPECT_EQ(r.avgy, 2.9833335876464844f);
+  EXPECT_EQ(r.sdx, 9.873308181762695f);
+  EXPECT_EQ(r.sdy, 12.734652519226074f);
+  EXPECT_EQ(r.corr, -0.2756410539150238f);
+  EXPECT_EQ(r.perr, 0.25444188714027405f);
+}
+
 // A pair with either value not below XMISS is dropped from both series and
 // both hold XFILL there afterwards; the results are those of the kept pairs.
 TEST(GetCor, PairwiseScreening) {
