@@ -3,8 +3,9 @@
 
 namespace tarven {
 
-// Flags every observation not above XMISS (starting from all flags set when
-// USEMSK is true, from the flags as they are otherwise) and counts them.
+// Flags every one of the first NDATA observations not above XMISS (starting
+// from all flags set when USEMSK is true, from the flags as they are when it
+// is false) and counts the flagged ones in NSEL.
 void GETMSK(Ref1<REAL> OBSD, const INT& NDATA, const REAL& XMISS, const LOGICAL& USEMSK,
             Ref1<LOGICAL> MASK, INT& NSEL) {
   if (USEMSK) {

@@ -1,12 +1,261 @@
 #include "run/run_driver.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "analysis/periodogram.h"
+#include "analysis/time_base.h"
+#include "input/file_names.h"
+#include "input/observation_mask.h"
+#include "input/series_reader.h"
+#include "input/variable_labels.h"
 #include "layout/record_layout.h"
+#include "run/parameter_file.h"
+#include "run/report.h"
+#include "run/run_date.h"
+#include "stats/mean_sd.h"
+#include "stats/peak_list.h"
+#include "tarven/types.h"
 
 namespace tarven {
+namespace {
 
-int run_main(int, char**) {
+const char* const kDefaultParameterFile = "c:\\ZELT\\TARVEN.NL";
+
+const char* const kUsage =
+    "usage: tarven [PARAMETER-FILE]\n"
+    "\n"
+    "Harmonic analysis of climatological station series: for every station of\n"
+    "the run, one report file of the fitted cosine waves of a band grid.\n"
+    "\n"
+    "PARAMETER-FILE  the run's parameter file; without it the file named\n"
+    "                c:\\ZELT\\TARVEN.NL in the working directory is read.\n"
+    "--help          print this text and exit.\n"
+    "\n"
+    "Exit status: 0 after the normal end of the run, 1 after an error stop.\n";
+
+// 32-bit integer addition that wraps around, as the run's integers do.
+INT wrap_add(INT a, INT b) { return INT(std::uint32_t(a) + std::uint32_t(b)); }
+
+// Everything the run owns; one instance for the whole run.
+struct Run {
+  RUNPARMS P;
+  STATION S;
+  SERIES D;
+  SPECTRUM F;
+  Vec<REAL, 3> AVG{};
+  Vec<REAL, 3> SD{};
+  Text<10> RUNDAT;
+  Text<15> OUTNAM;
+  Text<3> ANS;
+  Text<8> NEWNAM;
+  Text<7> MLABEL;
+  Text<4> VLABEL;
+  REAL SNS = 0;
+  REAL FAC = 0;
+  INT LOC = 0;
+  INT LUNIN = 0;
+  INT LUNOUT = 0;
+  INT MOFST = 0;
+  INT MOLST = 0;
+};
+
+const INT LUNHD = 10;
+const INT LUNNL = 11;
+const INT NMAXC = NMAX;
+const REAL XMISSC = XMISS;
+const LOGICAL USEMSK = true;
+
+// The file name that OUTNAM holds: its first 12 characters.
+std::string_view report_name(const Text<15>& OUTNAM) { return std::string_view(OUTNAM.c, 12); }
+
+// The existing-file dialogue; returns when the operator gave a new name.
+void existing_file_dialogue(Run& R) {
+  static const Layout kAnswer("(A3)");
+  static const Layout kName("(A8)");
+  free_write({" ***** ERROR *****  (TARVEN):  OUTPUT FILE (", R.OUTNAM, ") EXISTS."});
+  free_write({" ***** ENTER NEW FILE NAME ?? (Y or N)"});
+  read(CONSOLE, kAnswer, {R.ANS});
+  free_write({" ANS = ", R.ANS, "FILENAME=", R.OUTNAM});
+  if (!(R.ANS == "y  " || R.ANS == "Y  ")) stop("END TARVEN2 PROGRAM");
+  free_write({" NEW OUTPUT FILE NAME WITH NO EXTENDER IS:"});
+  read(CONSOLE, kName, {R.NEWNAM});
+  std::memcpy(R.OUTNAM.c, R.NEWNAM.c, 8);
+}
+
+// One station, steps S3 to S28.
+void station(Run& R) {
+  static const Layout kStation(kStationLayout);
+  static const Layout kReading("('READING INPUT DATA FILE:  ',A12)");
+  static const Layout kOutput("(' OUTPUT FILENAME IS:',2X,A12)");
+  static const Layout kTref("('TREF=',F10.5,'FAC=',F10.5)");
+  static const Layout kPhase("('IPHASE=',I5,'ITIME=',I5,'MOFST=',I5,'MOLST=',I5,'NFIRST=',I5)");
+  RUNPARMS& P = R.P;
+
+  // The station's own year and band ranges, from the parameter file's.
+  INT NFIRST = P.NFIRST;
+  INT NLAST = P.NLAST;
+  INT IBDBEG = P.IBDBEG;
+  INT IBDEND = P.IBDEND;
+
+  read(LUNHD, kStation,
+       {R.S.IDNUM, R.S.NYFST, R.S.NYLST, R.S.LAT, R.S.LON, R.S.ELV, R.S.STNAME});  // S3
+  write(CONSOLE, kReading, {P.FILDAT(R.LOC)});                                 // S4
+  open_old(R.LUNIN, P.FILDAT(R.LOC).view());                                   // S5
+  R.MOFST = P.MFIRST;                                                          // S6
+  R.MOLST = P.MFIRST;
+  Text<12> FNAME;  // S7
+  MKFNAM(P.IVAR, 2, P.MONTH, R.S.IDNUM, 3, FNAME);
+  std::memcpy(R.OUTNAM.c, FNAME.c, 12);
+  std::memset(R.OUTNAM.c + 12, 0, 3);
+  for (;;) {
+    write(CONSOLE, kOutput, {report_name(R.OUTNAM)});  // S8
+    if (open_new(R.LUNOUT, report_name(R.OUTNAM))) break;  // S9
+    existing_file_dialogue(R);
+  }
+
+  SERIES& D = R.D;
+  RDDAT(R.LUNOUT, NMAXC, P.IVAR, R.LUNIN, P.LONG, XMISSC, P.FACTOR, P.EXPON, R.S.NYFST,
+        R.S.NYLST, NFIRST, NLAST, P.MONTH, P.MONTH, D.OBSD, D.TIME, D.NDATA);  // S10
+  free_write({"RETURNED FROM RDDAT  - CALLING MASK"});                         // S11
+  GETMSK(D.OBSD, D.NDATA, XMISSC, USEMSK, D.MASK, D.NSEL);                     // S12
+  free_write({"RETURNED FROM MASK  - CALLING AVERAGE"});                       // S13
+  GETMN(D.OBSD, D.MASK, D.NDATA, USEMSK, R.AVG(1));                            // S14
+  free_write({"RETURNED FROM AVG   - CALLING SD"});                            // S15
+  free_write({"AVG=", R.AVG(1)});
+  GETSD(D.OBSD, D.MASK, D.NDATA, USEMSK, R.AVG(1), R.SD(1));  // S16
+  free_write({"RETURNED FROM SD   - CALLING PHSPC"});          // S17
+  free_write({"SD=", R.SD(1)});
+
+  if (R.SD(1) <= 1.0E-5f) {  // S18
+    free_write({" ***** ERROR ***** (TARVEN): VARIANCE TOO             SMALL; DFT NOT EVALUATED",
+                R.SD(1)});
+  } else {
+    PHSPC(R.LUNOUT, P.IPHASE, P.ITIME, R.MOFST, R.MOLST, NFIRST, R.FAC);  // S19
+    free_write({"RETURNED FROM PHSPC"});                                 // S20
+    if (P.IPHASE <= 0) {                                                 // S21
+      P.TREF = REAL(R.S.NYFST);
+    } else if (P.IPHASE == 1) {
+      P.TREF = 1900.0f;
+    }
+    write(CONSOLE, kTref, {P.TREF, R.FAC});                  // S22
+    write(CONSOLE, kOutput, {report_name(R.OUTNAM)});        // S23
+    write_station_header(R.LUNOUT, R.S);                     // S24
+    write_run_date(CONSOLE, R.RUNDAT);
+    write_run_date(R.LUNOUT, R.RUNDAT);
+    write(CONSOLE, kPhase, {P.IPHASE, P.ITIME, R.MOFST, R.MOLST, NFIRST});
+    SCREEN();  // S25
+    SPECTRUM& F = R.F;
+    PERIOD(R.LUNOUT, D.OBSD, XMISSC, D.MASK, D.TIME, D.NDATA, D.NSEL, P.NYEARS, R.FAC, P.TREF,
+           P.IBDINT, IBDBEG, IBDEND, R.SNS, R.AVG, R.SD, F.BAND, F.FREQ, F.AMP, F.PHA, F.RSQ,
+           F.FRATIO, F.WORK, F.NFREQ);
+    INT MONTH2 = P.MONTH;  // S26
+    SETNAM(P.IVAR, P.MONTH, MONTH2, R.MLABEL, R.VLABEL);
+    write_report_heading(R.LUNOUT, R.S, P, NFIRST, NLAST, D, R.MLABEL, R.VLABEL, F.NFREQ,
+                         P.FILDAT(R.LOC), R.AVG(1), R.SD(1));
+    if (P.FULL) {  // S27
+      write_band_table(R.LUNOUT, F, R.SNS);
+      write(CONSOLE, kOutput, {report_name(R.OUTNAM)});
+    } else {
+      write(CONSOLE, kOutput, {report_name(R.OUTNAM)});
+      free_write({"CALLING FINDPK"});
+      FINDPK(P.CUTOFF, F.RSQ, F.BAND, F.FREQ, R.SNS, F.NFREQ, F.AMP, F.PHA, F.FRATIO, R.LUNOUT);
+    }
+  }
+
+  rewind(R.LUNIN);  // S28
+  close(R.LUNOUT);
+  R.LUNOUT = wrap_add(R.LUNOUT, 1);
+}
+
+// The whole run, from the run date to the stop.
+[[noreturn]] void TARVEN(std::string_view parameter_file) {
+  static Run run;
+  Run& R = run;
+  RUNPARMS& P = R.P;
+
+  GETDATE(R.RUNDAT);
+  open_old(LUNNL, parameter_file);
+  read_parameters(LUNNL, P);
+
+  R.LUNIN = LUNNL + 1;
+  R.LUNOUT = wrap_add(R.LUNIN, P.NSTA);
+  R.SNS = REAL(XREAL(P.NS) / XREAL(P.NQ));
+
+  if (R.LUNOUT < 2 || R.LUNIN < 2) {
+    free_write({" ***** ERROR ***** (TARVEN): LUNIN OR LUNOUT <2", R.LUNIN, R.LUNOUT});
+    stop();
+  }
+  if (P.NSTA <= 0) {
+    free_write({" ***** ERROR *****  (TARVEN): ", " NO STATIONS SPECIFIED"});
+    stop();
+  }
+  if (P.NSTA > MAXSTA) {
+    free_write({" ***** ERROR ***** (TARVEN): MORE THAN 350 STATIONS", P.NSTA});
+    stop();
+  }
+  if (P.NYEARS == 0 || P.NQ == 0) {
+    free_write({" ***** ERROR ***** (TARVEN): NQ OR NYEARS =0", P.NQ, P.NYEARS});
+    stop();
+  }
+  if (P.SAME && (P.MONTH > P.MLAST || P.MONTH < P.MFIRST)) {
+    free_write({" ***** ERROR *****  (TARVEN): INITIAL ", "MONTH (", P.MONTH, ") OUTSIDE BOUNDS:",
+                P.MFIRST, P.MLAST});
+    stop();
+  }
+  if (P.IBDINT <= 0) {
+    free_write({" ***** WARNING ***** (TARVEN):", "IBINT MUST BE > 0", P.IBDINT});
+  }
+  open_old(LUNHD, P.FILHDR.view());
+  R.LOC = 0;
+
+  for (;;) {
+    // A pass over the stations; a further month's pass starts at the first
+    // station's header record, without the scrolling block.
+    bool further = R.LOC != 0;
+    R.LOC = 0;
+    R.LUNIN = LUNNL + 1;
+    for (;;) {
+      ++R.LOC;  // S1
+      if (!further || R.LOC > 1) SCREEN();  // S2
+      station(R);
+      if (R.LOC >= P.NSTA) break;
+      R.LUNIN = R.LUNIN + 1;
+    }
+    if (!P.SAME) break;  // S29
+    rewind(LUNHD);
+    P.MONTH = wrap_add(P.MONTH, 1);
+    if (P.MONTH > P.MLAST) break;
+  }
+  stop("END TARVEN2 PROGRAM");
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv) {
+  std::string parameter_file = kDefaultParameterFile;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "tarven: unknown option \"%s\"\n\n%s", a.c_str(), kUsage);
+      return 1;
+    }
+    if (++positional > 1) {
+      std::fprintf(stderr, "tarven: more than one parameter file given\n\n%s", kUsage);
+      return 1;
+    }
+    parameter_file = a;
+  }
   try {
-    stop("END TARVEN2 PROGRAM");
+    TARVEN(parameter_file);
   } catch (const RunStop& s) {
     return finish(s);
   }

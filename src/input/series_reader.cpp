@@ -1,0 +1,132 @@
+// Reading one station's data file into its observation series.
+#include "input/series_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/record_layout.h"
+#include "tarven/constants.h"
+
+namespace tarven {
+namespace {
+
+// The limit of each variable code at which a monthly value, as read, counts
+// as missing: at or below it for PREC, SNOW and EVNT, at or above it for the
+// others.
+const Vec<REAL, 7> MISLIM = {{99.0f, -1.0f, -1.0f, -1.0f, 9999.9f, 999999.9f, 999999.9f}};
+
+// The smallest power that is applied; EXPON at or below it applies none.
+constexpr REAL EXPMIN = 0.001f;
+
+// True when the monthly value DATIN of variable IVAR marks a missing observation.
+LOGICAL MISSNG(const INT& IVAR, const REAL& DATIN) {
+  if (IVAR == 2 || IVAR == 3 || IVAR == 4) return DATIN <= MISLIM(IVAR);
+  return DATIN >= MISLIM(IVAR);
+}
+
+// Stops the run before an observation would be stored past element NMAX.
+[[noreturn]] void TOOMNY(const INT& IYEAR) {
+  free_write({" ***** ERROR ***** (RDDAT): MORE THAN 1200 VALUES", IYEAR});
+  stop();
+}
+
+// Stops the run for a negative scaled value, which has no real power.
+[[noreturn]] void NEGEXP(const INT& IYEAR, const INT& M, const REAL& VALUE) {
+  free_write({" ***** ERROR ***** (RDDAT): NEGATIVE VALUE WITH EXPON", IYEAR, M, VALUE});
+  stop();
+}
+
+}  // namespace
+
+// Reads the station's years from NFIRST (narrowed to NYFST) up to the record
+// reaching NLAST (narrowed to NYLST) into OBSD, TIME and NDATA, one month or
+// all twelve per record, scaled, raised to EXPON, XFILL for missing values.
+void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& IVAR, const INT& LUNIN,
+           const LOGICAL& LONG, const REAL& XMISS, const REAL& FACTOR, const REAL& EXPON,
+           const INT& NYFST, const INT& NYLST, INT& NFIRST, INT& NLAST, const INT& MBEG,
+           INT& MEND, Ref1<REAL> OBSD, Ref1<REAL> TIME, INT& NDATA) {
+  static const Layout kReal("(I8,12(F9.1))");
+  static const Layout kEvnt("(I8,12(2X,I7))");
+  (void)LUNOUT;
+  const REAL XFILL = make_xfill(XMISS);
+
+  // Variable code check.
+  if (IVAR < 1 || IVAR > 7) {
+    free_write({" ***** ERROR ***** (RDDAT): VARIABLE NOT IN 1-7", " (", IVAR, ")"});
+    stop();
+  }
+  // Month range: the last month is raised to the first, then both are checked.
+  if (MEND < MBEG) MEND = MBEG;
+  if (MEND > 12 || MBEG < 1) {
+    free_write({" ***** ERROR ***** (RDDAT): MONTHS ARE NOT IN ", "1-", 12, " (", MBEG, MEND, ")"});
+    stop();
+  }
+  // Narrow the year range to the station's own years.
+  NFIRST = std::max(NYFST, NFIRST);
+  NLAST = std::min(NYLST, NLAST);
+
+  INT NYR = 0;
+  NDATA = 0;
+  INT IYEAR = 0;
+  Vec<REAL, 12> DATIN{};
+  Vec<INT, 12> IDATN{};
+  for (;;) {
+    // Next record: the year and the twelve monthly values.
+    if (IVAR == 4) {
+      read(LUNIN, kEvnt,
+           {IYEAR, IDATN(1), IDATN(2), IDATN(3), IDATN(4), IDATN(5), IDATN(6), IDATN(7),
+            IDATN(8), IDATN(9), IDATN(10), IDATN(11), IDATN(12)});
+      for (INT M = 1; M <= 12; ++M) DATIN(M) = REAL(IDATN(M));
+    } else {
+      read(LUNIN, kReal,
+           {IYEAR, DATIN(1), DATIN(2), DATIN(3), DATIN(4), DATIN(5), DATIN(6), DATIN(7),
+            DATIN(8), DATIN(9), DATIN(10), DATIN(11), DATIN(12)});
+    }
+    if (IYEAR < NFIRST) continue;
+    NYR = NYR + 1;
+
+    if (LONG) {
+      // All months: month M of the NYR-th accepted year at 12(NYR-1) + M; one
+      // unit of TIME is one month, counted from NFIRST.
+      for (INT M = 1; M <= 12; ++M) {
+        INT K = 12 * (NYR - 1) + M;
+        if (K > NMAX) TOOMNY(IYEAR);
+        if (MISSNG(IVAR, DATIN(M))) {
+          OBSD(K) = XFILL;
+        } else {
+          XREAL VALUE = XREAL(FACTOR) * XREAL(DATIN(M));
+          if (EXPON > EXPMIN) {
+            if (VALUE < 0) NEGEXP(IYEAR, M, REAL(VALUE));
+            VALUE = std::pow(VALUE, XREAL(EXPON));
+          }
+          OBSD(K) = REAL(VALUE);
+        }
+        TIME(K) = REAL(XREAL(NFIRST) + XREAL(12) * (XREAL(IYEAR) - XREAL(NFIRST)) + XREAL(M - 1));
+        NDATA = NDATA + 1;
+      }
+    } else {
+      // One month: each month of the range overwrites element NYR.
+      if (NYR > NMAX) TOOMNY(IYEAR);
+      for (INT M = MBEG; M <= MEND; ++M) {
+        if (MISSNG(IVAR, DATIN(M))) {
+          OBSD(NYR) = XFILL;
+        } else {
+          REAL VALUE = REAL(XREAL(FACTOR) * XREAL(DATIN(M)));
+          if (EXPON > EXPMIN) {
+            if (VALUE < 0) NEGEXP(IYEAR, M, VALUE);
+            VALUE = REAL(std::pow(XREAL(VALUE), XREAL(EXPON)));
+          }
+          OBSD(NYR) = VALUE;
+        }
+        free_write({" (RDDAT)  READING DATA:", IYEAR, NYR, M});
+      }
+      TIME(NYR) = REAL(IYEAR);
+      NDATA = NDATA + 1;
+    }
+
+    // The record that reaches or passes NLAST is the last one stored.
+    if (IYEAR >= NLAST) return;
+  }
+}
+
+}  // namespace tarven

@@ -1,0 +1,27 @@
+// The lines of the station report that the run driver writes.
+#pragma once
+
+#include "tarven/types.h"
+
+namespace tarven {
+
+// Layout of a station list record; the report's first line uses it too.
+extern const char* const kStationLayout;
+
+// The station header record (report line 1).
+void write_station_header(const INT& LUNOUT, const STATION& S);
+
+// The run date line on a unit (the console and the report).
+void write_run_date(const INT& unit, const Text<10>& RUNDAT);
+
+// The heading: two title lines, the fiducial point, the time units, the
+// significance limits, and the mean with the column headings.
+void write_report_heading(const INT& LUNOUT, const STATION& S, const RUNPARMS& P,
+                          const INT& NFIRST, const INT& NLAST, const SERIES& D,
+                          const Text<7>& MLABEL, const Text<4>& VLABEL, const INT& NFREQ,
+                          const Text<12>& FILDAT, const REAL& AVG, const REAL& SD);
+
+// The full band table; scales FREQ in place by SNS.
+void write_band_table(const INT& LUNOUT, SPECTRUM& F, const REAL& SNS);
+
+}  // namespace tarven
