@@ -43,14 +43,16 @@ def station_record(idnum, first, last, lat, lon, elv, name):
     return "%8d     %4d     %4d %8.1f %8.1f%7.0f%-18s\r\n" % (idnum, first, last, lat, lon, elv, name)
 
 
-def data_file(years, value, missing_code, rng, p_missing, integer=False):
-    """One record per year: (I8,12(F9.1)), or (I8,12(2X,I7)) for counts."""
+def data_file(years, value, missing_code, rng, p_missing, integer=False, gaps=()):
+    """One record per year: (I8,12(F9.1)), or (I8,12(2X,I7)) for counts.
+    Months are missing at random with probability p_missing, and at the
+    (year, month) pairs of gaps."""
     out = []
     for y in years:
         rec = "%8d" % y
         for m in range(1, 13):
             v = value(y, m)
-            if rng.uniform() < p_missing:
+            if rng.uniform() < p_missing or (y, m) in gaps:
                 v = missing_code
             rec += ("  %7d" % int(v)) if integer else ("%9.1f" % v)
         out.append(rec + "\r\n")
@@ -67,18 +69,18 @@ def write(folder, name, text):
 def temperature():
     """January temperatures of two stations, 1901-2000, full band table."""
     rng = Lcg(1901)
-    stations = [(6260, 1901, 2000, 52.1, 5.2, 2, "NORTHFIELD", 0.0),
-                (6310, 1906, 2000, 51.4, 3.6, 8, "LOW MARSH", 0.4)]
+    stations = [(6260, 1901, 2000, 52.1, 5.2, 2, "NORTHFIELD", 0.0, ((1917, 1), (1944, 1), (1945, 1))),
+                (6310, 1906, 2000, 51.4, 3.6, 8, "LOW MARSH", 0.4, ((1963, 1),))]
     names = []
     lst = ""
-    for k, (idnum, first, last, lat, lon, elv, name, warm) in enumerate(stations, 1):
+    for k, (idnum, first, last, lat, lon, elv, name, warm, gaps) in enumerate(stations, 1):
         def value(y, m, warm=warm):
             seasonal = 9.5 + warm - 7.5 * math.cos(2 * math.pi * (m - 1.5) / 12)
             cycles = 0.9 * math.cos(2 * math.pi * (y - 1901) / 7.7) + 0.5 * math.cos(2 * math.pi * (y - 1901) / 25.0 + 1.0)
             spread = 1.8 if m in (12, 1, 2) else 1.0
             return seasonal + cycles + spread * rng.normal()
         fname = "T%d.DAT" % k
-        write("temperature", fname, data_file(range(first, last + 1), value, 99.9, rng, 0.02))
+        write("temperature", fname, data_file(range(first, last + 1), value, 99.9, rng, 0.02, gaps=gaps))
         names.append(fname)
         lst += station_record(idnum, first, last, lat, lon, elv, name)
     write("temperature", "STATIONS.LST", lst)
