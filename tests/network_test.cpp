@@ -1,0 +1,222 @@
+// The network driver end to end: a generated network sharded over tarven
+// runs, its reports against single-station runs, the merged summary, a
+// failing shard and its resumption, and bad network input.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <future>
+
+#include "run_fixture.h"
+
+namespace tarven::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A generated network in a temporary folder: template, station list, data
+// file list and data files of varied length, with missing months, stations
+// whose values are all equal (skipped by tarven) and, on request, a data
+// file that does not read.
+struct GeneratedNetwork {
+  TempDir dir;
+  Params p;
+  std::vector<int> ids;
+
+  explicit GeneratedNetwork(int stations, int broken = -1) {
+    p.NYEARS = "-1";
+    p.IBDBEG = "1";
+    p.IBDEND = "4";
+    p.NSTA = "1";
+    p.FILDAT = {"X.DAT"};
+    dir.write("template.nl", p.text());
+    std::string list, files;
+    fs::create_directories(dir.path() / "data");
+    for (int k = 0; k < stations; ++k) {
+      int id = 100000 + 7 * k;  // report names use the five lowest digits
+      int first = 1900 + k % 37, years = 8 + (k * 13) % 50;
+      ids.push_back(id);
+      list += station_record(id, first, first + years - 1, 40 + k % 20, -5 + k % 11, k % 900,
+                             "STATION " + std::to_string(k));
+      char name[32];
+      std::snprintf(name, sizeof name, "S%06d.DAT", k);
+      files += std::string("data/") + name + "\n";
+      std::string data;
+      for (int y = 0; y < years; ++y) {
+        double v = k % 97 == 5 ? 4.0 : 10 + 3 * std::cos(0.9 * y + k) + ((y * 7 + k) % 5) * 0.3;
+        if ((y * 11 + k) % 17 == 0) v = 99.9;  // missing
+        data += data_record(first + y, {v, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+      }
+      if (k == broken) data.replace(data.find("\r\n") + 2 + 12, 3, "x.y");
+      dir.write(std::string("data/") + name, data);
+    }
+    dir.write("stations.lst", list);
+    dir.write("files.txt", files);
+  }
+
+  RunResult run(const std::string& extra = "", const std::string& out = "out",
+                const std::string& env = "") const {
+    std::string cmd = "cd '" + dir.path().string() + "' && " + env +
+                      " SOURCE_DATE_EPOCH=826034820 TZ=UTC '" + TARVEN_NETWORK_BIN +
+                      "' --params template.nl --stations stations.lst --data files.txt --out " +
+                      out + " " + extra + " </dev/null >net.out 2>net.err";
+    int rc = std::system(cmd.c_str());
+    return {dir.read("net.out"), dir.read("net.err"), WIFEXITED(rc) ? WEXITSTATUS(rc) : -1};
+  }
+
+  // The report of station k from an ordinary run of that station alone.
+  std::string single_run_report(int k) const {
+    TempDir one;
+    Params q = p;
+    char name[32];
+    std::snprintf(name, sizeof name, "S%06d.DAT", k);
+    q.FILDAT = {name};
+    one.write("TARVEN.NL", q.text());
+    one.write(name, dir.read(std::string("data/") + name));
+    std::string list = dir.read("stations.lst");
+    std::size_t at = 0;
+    for (int i = 0; i < k; ++i) at = list.find("\r\n", at) + 2;
+    one.write("STATIONS.LST", list.substr(at, list.find("\r\n", at) + 2 - at));
+    run_tarven(one, "TARVEN.NL");
+    char report[32];
+    std::snprintf(report, sizeof report, "T01%05d.DFT", ids[k] % 100000);
+    return one.read(report);
+  }
+};
+
+std::string report_of(int id) {
+  char report[32];
+  std::snprintf(report, sizeof report, "T01%05d.DFT", id % 100000);
+  return report;
+}
+
+TEST(Network, ReportsMatchSingleStationRunsAndSummaryIsInNetworkOrder) {
+  GeneratedNetwork net(1000);
+  RunResult r = net.run("--shard-size 100");
+  ASSERT_EQ(r.status, 0) << r.err;
+  fs::path out = net.dir.path() / "out";
+  EXPECT_EQ(std::distance(fs::directory_iterator(out / "shards"), fs::directory_iterator()), 10);
+  std::vector<std::future<bool>> same;
+  for (int k = 0; k < 1000; ++k)
+    same.push_back(std::async(std::launch::async, [&, k] {
+      return net.dir.read("out/reports/" + report_of(net.ids[k])) == net.single_run_report(k);
+    }));
+  for (int k = 0; k < 1000; ++k) EXPECT_TRUE(same[k].get()) << "station " << k;
+  std::istringstream summary(net.dir.read("out/summary.csv"));
+  std::string line;
+  std::getline(summary, line);
+  EXPECT_EQ(line.rfind("station,name,", 0), 0u);
+  int rows = 0;
+  while (std::getline(summary, line)) {
+    ASSERT_LT(rows, 1000);
+    EXPECT_EQ(std::atoi(line.c_str()), net.ids[rows]) << "row " << rows;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 1000);
+}
+
+TEST(Network, AFailedShardIsReportedAndResumeRunsOnlyIt) {
+  GeneratedNetwork net(30, 14);
+  RunResult r = net.run("--shard-size 10 --jobs 2");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("failed shards:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("00002"), std::string::npos);
+  EXPECT_NE(r.err.find("as a real number, F9.1, columns 9-17 of record 2 of file \"S000014.DAT\""),
+            std::string::npos)
+      << r.err;
+  fs::path reports = net.dir.path() / "out" / "reports";
+  std::map<int, fs::file_time_type> before;
+  for (int k : {0, 9, 20, 29}) {
+    ASSERT_TRUE(fs::exists(reports / report_of(net.ids[k]))) << k;
+    before[k] = fs::last_write_time(reports / report_of(net.ids[k]));
+  }
+  EXPECT_FALSE(fs::exists(reports / report_of(net.ids[14])));
+
+  // Mend the data file and resume: only shard 2 runs again.
+  GeneratedNetwork mended(30);
+  net.dir.write("data/S000014.DAT", mended.dir.read("data/S000014.DAT"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  RunResult again = net.run("--resume");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("2 of 3 shards already done"), std::string::npos) << again.err;
+  for (auto& [k, t] : before) EXPECT_EQ(fs::last_write_time(reports / report_of(net.ids[k])), t) << k;
+  EXPECT_EQ(net.dir.read("out/reports/" + report_of(net.ids[14])), net.single_run_report(14));
+  std::string summary = net.dir.read("out/summary.csv");
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 31);
+}
+
+TEST(Network, BadNetworkInputIsListedAndNothingRuns) {
+  GeneratedNetwork net(6);
+  fs::remove(net.dir.path() / "data" / "S000002.DAT");
+  std::string list = net.dir.read("stations.lst");
+  list.replace(list.find("\r\n") + 2 + 15, 2, "ab");  // year of record 2
+  list += station_record(100000 + 7 * 4 + 100000, 1950, 1960, 1, 1, 1, "TWIN");  // same name as 5
+  net.dir.write("stations.lst", list);
+  RunResult r = net.run();
+  EXPECT_EQ(r.status, 1);
+  for (const char* want :
+       {"data file \"", "S000002.DAT\" cannot be read",
+        "as an integer, I4, columns 14-17 of record 2 of file \"stations.lst\"", "has 7 records but the data file list",
+        "records 5 and 7", "would both write T0100028.DFT", "nothing was run"}) {
+    EXPECT_NE(r.err.find(want), std::string::npos) << want << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(net.dir.path() / "out" / "shards"));
+
+  GeneratedNetwork good(3);
+  fs::create_directories(good.dir.path() / "out");
+  good.dir.write("out/keep.txt", "mine");
+  RunResult full = good.run();
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("is not empty"), std::string::npos);
+  EXPECT_EQ(good.dir.read("out/keep.txt"), "mine");
+}
+
+TEST(Network, DryRunPrintsThePlan) {
+  GeneratedNetwork net(25);
+  RunResult r = net.run("--shard-size 10 --dry-run");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("25 stations in 3 shards of at most 10 stations"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("shard 00003: stations 21 to 25"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(net.dir.path() / "out"));
+}
+
+// A real single-node Slurm cluster of this machine runs the same network as
+// a job array; every report and the summary are those of the local run.
+TEST(NetworkSlurm, JobArrayGivesTheLocalResults) {
+  TempDir cluster;
+  std::string start = "'" TARVEN_SOURCE_DIR "/tests/slurm_cluster.sh' start '" +
+                      cluster.path().string() + "' >'" + cluster.file("start.out") + "' 2>&1";
+  ASSERT_EQ(std::system(start.c_str()), 0) << "the Slurm cluster did not start:\n"
+                                           << cluster.read("start.out");
+  struct Stop {
+    const TempDir& c;
+    ~Stop() {
+      std::string stop = "'" TARVEN_SOURCE_DIR "/tests/slurm_cluster.sh' stop '" +
+                         c.path().string() + "'";
+      std::system(stop.c_str());
+    }
+  } stop{cluster};
+
+  GeneratedNetwork net(60);
+  ASSERT_EQ(net.run("--shard-size 20").status, 0);
+  RunResult r = net.run("--shard-size 20 --slurm --wait --sbatch-arg --time=10", "out-slurm",
+                        "SLURM_CONF='" + cluster.file("slurm.conf") + "'");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("submitted job"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(net.dir.path() / "out-slurm" / "tarven-network.sbatch"));
+  int reports = 0;
+  for (const auto& e : fs::directory_iterator(net.dir.path() / "out" / "reports")) {
+    std::string name = e.path().filename().string();
+    EXPECT_EQ(net.dir.read("out-slurm/reports/" + name), net.dir.read("out/reports/" + name)) << name;
+    ++reports;
+  }
+  EXPECT_EQ(reports, 60);
+  EXPECT_EQ(net.dir.read("out-slurm/summary.csv"), net.dir.read("out/summary.csv"));
+}
+
+}  // namespace
+}  // namespace tarven::testing
