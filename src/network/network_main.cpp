@@ -481,7 +481,8 @@ std::string first_error(const Shard& s) {
   std::istringstream err(read_file(s.dir / "stderr.txt"));
   while (std::getline(err, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.rfind("Execution terminated", 0) != 0) return line;
+    if (line.empty() || line.rfind("Execution terminated", 0) == 0) continue;
+    return line.rfind("tarven: ", 0) == 0 ? line.substr(8) : line;
   }
   int status = recorded_status(s);
   if (status < 0) return "not finished";
