@@ -81,15 +81,20 @@ std::string station_start(const std::string& name = "T0112345.DFT") {
   return screen() + lines({"EADING INPUT DATA FILE:  D1.DAT      ", "OUTPUT FILENAME IS:  " + name});
 }
 
-// The console of the eight-year station from the read to the end (S10 on).
-std::string station_rest(const std::string& name = "T0112345.DFT") {
+// The reader's console lines for the eight Januaries 1951 to 1958.
+std::vector<std::string> reading_1951_to_1958() {
   std::vector<std::string> l;
   for (int k = 0; k < 8; ++k) {
     char buf[80];
     std::snprintf(buf, sizeof buf, " (RDDAT)  READING DATA:%11d %11d %11d", 1951 + k, k + 1, 1);
     l.push_back(buf);
   }
-  l = l + std::vector<std::string>{
+  return l;
+}
+
+// The console of the eight-year station from the read to the end (S10 on).
+std::string station_rest(const std::string& name = "T0112345.DFT") {
+  std::vector<std::string> l = reading_1951_to_1958() + std::vector<std::string>{
               "RETURNED FROM RDDAT  - CALLING MASK", "RETURNED FROM MASK  - CALLING AVERAGE",
               "RETURNED FROM AVG   - CALLING SD",    "AVG=     10.00000000",
               "RETURNED FROM SD   - CALLING PHSPC",  "SD=      1.41421354",
@@ -298,13 +303,7 @@ TEST(Run, StationWithoutVarianceIsSkippedWithAnEmptyReport) {
   s.p.FILDAT = {"FLAT.DAT", "D1.DAT"};
   RunResult r = s.run();
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> l;
-  for (int k = 0; k < 8; ++k) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, " (RDDAT)  READING DATA:%11d %11d %11d", 1951 + k, k + 1, 1);
-    l.push_back(buf);
-  }
-  l = l + std::vector<std::string>{
+  std::vector<std::string> l = reading_1951_to_1958() + std::vector<std::string>{
               "RETURNED FROM RDDAT  - CALLING MASK", "RETURNED FROM MASK  - CALLING AVERAGE",
               "RETURNED FROM AVG   - CALLING SD", "AVG=      5.00000000",
               "RETURNED FROM SD   - CALLING PHSPC", "SD=  0.00000000E-01",
