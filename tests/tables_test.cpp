@@ -268,6 +268,10 @@ TEST(Tables, SummaryLinesWithoutABand) {
   const std::string skipped =
       summary_line(station("FLAT  "), VLABEL, 1, D, 5.0f, 0.0f, nullptr, 1.0f, false);
   EXPECT_EQ(skipped, "6260,FLAT,52.1,-5.2,2,TEMP,1,8,8,5,0,skipped: variance too small,,,,,,,,,\r\n");
+  // A line break in a name cannot split the line.
+  EXPECT_EQ(summary_line(station("A\rB\nC"), VLABEL, 1, D, 5.0f, 0.0f, nullptr, 1.0f, false)
+                .substr(0, 11),
+            "6260,A B C,");
   // An analysed station without a band, or with none that has a number.
   auto F = std::make_unique<SPECTRUM>();
   F->NFREQ = 0;

@@ -13,6 +13,8 @@ command -v python3 >/dev/null 2>&1 || need+=(python3)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/plplot/plplot.h ] || need+=(libplplot-dev)
 command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
+# The check of Fisher's p-value against a high-precision evaluation.
+python3 -c 'import mpmath' >/dev/null 2>&1 || need+=(python3-mpmath)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}" >&2
   sudo=""

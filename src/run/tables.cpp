@@ -84,7 +84,11 @@ const char* const kSummaryHeader =
 std::string summary_line(const STATION& S, const Text<4>& VLABEL, const INT& MONTH,
                          const SERIES& D, const REAL& AVG, const REAL& SD, const SPECTRUM* F,
                          const REAL& SNS, bool FREQ_SHOWN) {
-  std::string l = std::to_string(S.IDNUM) + ',' + csv_text(S.STNAME.trimmed()) + ',' +
+  // A line break inside a name would split the line: it becomes a blank.
+  std::string name(S.STNAME.trimmed());
+  for (char& c : name)
+    if (c == '\r' || c == '\n') c = ' ';
+  std::string l = std::to_string(S.IDNUM) + ',' + csv_text(name) + ',' +
                   csv_number(S.LAT) + ',' + csv_number(S.LON) + ',' + csv_number(S.ELV) + ',' +
                   csv_text(VLABEL.trimmed()) + ',' + std::to_string(MONTH) + ',' +
                   std::to_string(D.NDATA) + ',' + std::to_string(D.NSEL) + ',' +
