@@ -38,13 +38,10 @@ int on_fatal(const char* message) {
 // make PLplot prompt on the console for another one).
 bool svg_device_present() {
   static const bool present = [] {
-    int n = 0;
-    const char** menu = nullptr;
-    const char** names = nullptr;
-    int capacity = 256;
-    menu = static_cast<const char**>(std::calloc(std::size_t(capacity), sizeof(char*)));
-    names = static_cast<const char**>(std::calloc(std::size_t(capacity), sizeof(char*)));
-    n = capacity;
+    const int capacity = 256;  // PLplot fills at most this many entries
+    const char** menu = static_cast<const char**>(std::calloc(capacity, sizeof(char*)));
+    const char** names = static_cast<const char**>(std::calloc(capacity, sizeof(char*)));
+    int n = capacity;
     plgDevs(&menu, &names, &n);
     bool found = false;
     for (int i = 0; i < n; ++i)
@@ -72,7 +69,7 @@ std::string short_number(double v) {
   return buf;
 }
 
-// Four significant decimals of a limit.
+// A limit with four decimals.
 std::string limit_number(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.4f", v);
