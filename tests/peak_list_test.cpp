@@ -236,5 +236,48 @@ TEST(PeakList, RowsShowTheScaledFrequencyAndItsPeriod) {
             "      1.00000");
 }
 
+// The bands that LISTPK gives for R, with every array ending just before an
+// unreadable page.
+std::vector<int> list_only(const std::vector<REAL>& R, REAL CUTOFF) {
+  Guarded RSQ(R);
+  std::vector<INT> IPEAK(R.size() + 1, -7);
+  INT NPEAK = -1;
+  const INT NFREQ = INT(R.size());
+  LISTPK(CUTOFF, RSQ.ref(), NFREQ, Ref1<INT>(IPEAK.data()), NPEAK);
+  EXPECT_GE(NPEAK, 0);
+  EXPECT_LE(std::size_t(NPEAK), R.size());
+  EXPECT_EQ(IPEAK[std::size_t(NPEAK)], -7) << "nothing written past the list";
+  return std::vector<int>(IPEAK.begin(), IPEAK.begin() + std::max(NPEAK, 0));
+}
+
+TEST(PeakList, TheListWithoutWritingIsTheOneThePeakListWrites) {
+  // Sequences with single peaks, plateaus at the start, inside and at the
+  // end, flat runs, and a pseudo-random one; each with several cut-offs.
+  std::vector<REAL> noisy;
+  unsigned state = 12345;
+  for (int k = 0; k < 300; ++k) {
+    state = state * 1103515245u + 12345u;
+    noisy.push_back(REAL((state >> 8) % 64) / 64.0f);  // many equal neighbours
+  }
+  const std::vector<std::vector<REAL>> kSequences = {
+      {0.1f, 0.5f, 0.2f, 0.7f, 0.3f},
+      {0.9f, 0.9f, 0.5f, 0.6f, 0.2f},
+      {0.1f, 0.6f, 0.6f, 0.2f, 0.3f, 0.1f},
+      {0.1f, 0.6f, 0.6f, 0.6f, 0.2f, 0.3f},
+      {0.5f, 0.1f, 0.2f, 0.7f, 0.7f, 0.7f},
+      {0.5f, 0.5f},
+      {0.5f},
+      noisy,
+  };
+  for (std::size_t s = 0; s < kSequences.size(); ++s) {
+    for (REAL cutoff : {0.0f, 0.3f, 0.55f, 2.0f}) {
+      SCOPED_TRACE(::testing::Message() << "sequence " << s << ", cut-off " << cutoff);
+      EXPECT_EQ(list_only(kSequences[s], cutoff), listed(kSequences[s], cutoff));
+    }
+  }
+  EXPECT_EQ(list_only({0.1f, 0.5f, 0.2f, 0.7f, 0.3f}, 0.0f), (std::vector<int>{2, 4}));
+  EXPECT_EQ(list_only({}, 0.0f), std::vector<int>{});
+}
+
 }  // namespace
 }  // namespace tarven

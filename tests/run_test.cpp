@@ -369,7 +369,8 @@ TEST(Run, CommandLine) {
   TempDir dir;
   RunResult help = run_tarven(dir, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: tarven [PARAMETER-FILE]", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: tarven [--csv] [--plot] [--summary FILE] [PARAMETER-FILE]", 0),
+            0u);
   RunResult bad = run_tarven(dir, "--frobnicate");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err.rfind("tarven: unknown option \"--frobnicate\"\n\nusage: tarven", 0), 0u);

@@ -177,5 +177,32 @@ TEST(Significance, FewerThanFourEntriesWriteWhatTheArithmeticGives) {
   }
 }
 
+TEST(Significance, LimitsReturnedAreTheOnesTheSectionShows) {
+  // The values that FISHLM hands to other parts of the system are the ones
+  // the report prints: each written with F10.8 gives the section's field.
+  for (INT NDATA : {-3, 0, 3, 4, 12, 36, 120, 121, 200, 1200}) {
+    SCOPED_TRACE(NDATA);
+    Vec<REAL, 3> P{}, Q{};
+    REAL W = 0;
+    FISHLM(NDATA, P, Q, W);
+    std::vector<std::string> r = records(section(NDATA));
+    ASSERT_EQ(r.size(), 6u);
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(write_F(P(j), 10, 8), r[1 + j].substr(25, 10)) << j;
+      EXPECT_EQ(write_F(Q(j), 10, 8), r[1 + j].substr(40, 10)) << j;
+    }
+    EXPECT_EQ(write_F(W, 10, 8), r[5].substr(40, 10));
+  }
+  // And they are the 32-bit values of the formulas, not only alike in print:
+  // M = 2 gives P = 1 - alpha/2 and Q = 1 - alpha of the 32-bit alpha, W = 1/2.
+  Vec<REAL, 3> P{}, Q{};
+  REAL W = 0;
+  FISHLM(4, P, Q, W);
+  EXPECT_EQ(P(1), REAL(1.0L - (long double)0.01f / 2));
+  EXPECT_EQ(P(3), REAL(1.0L - (long double)0.10f / 2));
+  EXPECT_EQ(Q(2), REAL(1.0L - (long double)0.05f));
+  EXPECT_EQ(W, 0.5f);
+}
+
 }  // namespace
 }  // namespace tarven

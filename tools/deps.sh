@@ -11,6 +11,13 @@ command -v python3 >/dev/null 2>&1 || need+=(python3)
 # The network driver's cluster test starts a single-node Slurm of its own.
 command -v slurmctld >/dev/null 2>&1 || need+=(slurm-wlm)
 command -v munged >/dev/null 2>&1 || need+=(munge)
+# Periodogram pictures: PLplot (found with pkg-config); their check in the
+# tests renders them with librsvg.
+command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
+[ -f /usr/include/plplot/plplot.h ] || need+=(libplplot-dev)
+command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
+# The check of Fisher's p-value against a high-precision evaluation.
+python3 -c 'import mpmath' >/dev/null 2>&1 || need+=(python3-mpmath)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}" >&2
   sudo=""

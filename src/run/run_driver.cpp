@@ -13,6 +13,7 @@
 #include "input/series_reader.h"
 #include "input/variable_labels.h"
 #include "layout/record_layout.h"
+#include "run/extra_outputs.h"
 #include "run/parameter_file.h"
 #include "run/report.h"
 #include "run/run_date.h"
@@ -26,14 +27,31 @@ namespace {
 const char* const kDefaultParameterFile = "c:\\ZELT\\TARVEN.NL";
 
 const char* const kUsage =
-    "usage: tarven [PARAMETER-FILE]\n"
+    "usage: tarven [--csv] [--plot] [--summary FILE] [PARAMETER-FILE]\n"
     "\n"
     "Harmonic analysis of climatological station series: for every station of\n"
     "the run, one report file of the fitted cosine waves of a band grid.\n"
     "\n"
     "PARAMETER-FILE  the run's parameter file; without it the file named\n"
     "                c:\\ZELT\\TARVEN.NL in the working directory is read.\n"
+    "--csv           beside each report, a CSV table of every band under the\n"
+    "                report's name with the extension .csv (T0112345.csv beside\n"
+    "                T0112345.DFT): band, frequency, period, R-square,\n"
+    "                amplitude, phase, F-ratio, the F-test p-value and whether\n"
+    "                the peak list shows the band.\n"
+    "--plot          beside each report, an SVG picture of the periodogram\n"
+    "                (T0112345.svg): R-square against frequency, Fisher's\n"
+    "                a-posteriori limits, the white-noise value and the peaks.\n"
+    "--summary FILE  a CSV table of the whole run in FILE: one line per station\n"
+    "                and month with its counts, mean and standard deviation,\n"
+    "                and the band of the largest R-square with its F-test and\n"
+    "                Fisher p-values and the verdicts of the 99% and 95%\n"
+    "                a-posteriori limits (skipped stations with the reason).\n"
     "--help          print this text and exit.\n"
+    "\n"
+    "Options may stand before or after the parameter file. The reports and the\n"
+    "console are the same with or without them. No file is ever overwritten: a\n"
+    "CSV, SVG or summary file whose name exists stops the run with an error.\n"
     "\n"
     "Exit status: 0 after the normal end of the run, 1 after an error stop.\n";
 
@@ -61,6 +79,7 @@ struct Run {
   INT LUNOUT = 0;
   INT MOFST = 0;
   INT MOLST = 0;
+  Extras* X = nullptr;  // the files asked for besides the reports
 };
 
 const INT LUNHD = 10;
@@ -133,6 +152,7 @@ void station(Run& R) {
   if (R.SD(1) <= 1.0E-5f) {  // S18
     free_write({" ***** ERROR ***** (TARVEN): VARIANCE TOO             SMALL; DFT NOT EVALUATED",
                 R.SD(1)});
+    write_skipped_extras(*R.X, P, R.S, D, R.AVG(1), R.SD(1));
   } else {
     PHSPC(R.LUNOUT, P.IPHASE, P.ITIME, R.MOFST, R.MOLST, NFIRST, R.FAC);  // S19
     free_write({"RETURNED FROM PHSPC"});                                 // S20
@@ -164,6 +184,10 @@ void station(Run& R) {
       free_write({"CALLING FINDPK"});
       FINDPK(P.CUTOFF, F.RSQ, F.BAND, F.FREQ, R.SNS, F.NFREQ, F.AMP, F.PHA, F.FRATIO, R.LUNOUT);
     }
+    // The requested files beside the complete report; the full band table
+    // has left the shown frequencies in FREQ.
+    write_station_extras(*R.X, report_name(R.OUTNAM), P, R.S, D, F, R.SNS, P.FULL, NFIRST, NLAST,
+                         R.MLABEL, R.AVG(1), R.SD(1));
   }
 
   rewind(R.LUNIN);  // S28
@@ -171,11 +195,13 @@ void station(Run& R) {
   R.LUNOUT = wrap_add(R.LUNOUT, 1);
 }
 
-// The whole run, from the run date to the stop.
-[[noreturn]] void TARVEN(std::string_view parameter_file) {
+// The whole run, from the summary file and the run date to the stop.
+[[noreturn]] void TARVEN(std::string_view parameter_file, Extras& extras) {
   static Run run;
   Run& R = run;
   RUNPARMS& P = R.P;
+  R.X = &extras;
+  if (!extras.summary.empty()) open_summary(extras);
 
   GETDATE(R.RUNDAT);
   open_old(LUNNL, parameter_file);
@@ -233,10 +259,19 @@ void station(Run& R) {
   stop("END TARVEN2 PROGRAM");
 }
 
+// Writes a message on bad use of the command line and the usage text to
+// the standard error stream; returns the exit status 1.
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "tarven: %s\n\n%s", message.c_str(), kUsage);
+  return 1;
+}
+
 }  // namespace
 
 int run_main(int argc, char** argv) {
   std::string parameter_file = kDefaultParameterFile;
+  Extras extras;
+  bool summary_given = false;
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -244,19 +279,41 @@ int run_main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (a == "--csv") {
+      extras.csv = true;
+      continue;
+    }
+    if (a == "--plot") {
+      extras.plot = true;
+      continue;
+    }
+    if (a == "--summary" || a.rfind("--summary=", 0) == 0) {
+      std::string file;
+      if (a == "--summary") {
+        if (i + 1 >= argc || (argv[i + 1][0] == '-' && argv[i + 1][1] != 0))
+          return usage_error("option --summary needs a file name");
+        file = argv[++i];
+      } else {
+        file = a.substr(10);
+      }
+      if (file.empty()) return usage_error("option --summary needs a file name");
+      if (summary_given) return usage_error("option --summary given more than once");
+      summary_given = true;
+      extras.summary = file;
+      continue;
+    }
     if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "tarven: unknown option \"%s\"\n\n%s", a.c_str(), kUsage);
-      return 1;
+      return usage_error("unknown option \"" + a + "\"");
     }
     if (++positional > 1) {
-      std::fprintf(stderr, "tarven: more than one parameter file given\n\n%s", kUsage);
-      return 1;
+      return usage_error("more than one parameter file given");
     }
     parameter_file = a;
   }
   try {
-    TARVEN(parameter_file);
+    TARVEN(parameter_file, extras);
   } catch (const RunStop& s) {
+    close_summary(extras);
     return finish(s);
   }
 }

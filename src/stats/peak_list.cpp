@@ -2,27 +2,22 @@
 #include "stats/peak_list.h"
 
 #include "layout/record_layout.h"
+#include "tarven/constants.h"
 
 namespace tarven {
 
-// Writes to the report on LUNOUT the row of every band of 1 to NFREQ whose
-// R-square is a local peak (a single band, or a plateau of two) and at least
-// CUTOFF, in band order, then the count line; no band past NFREQ is read.
-void FINDPK(const REAL& CUTOFF, Ref1<REAL> RSQ, Ref1<REAL> BAND, Ref1<REAL> FREQ, const REAL& SNS,
-            const INT& NFREQ, Ref1<REAL> AMP, Ref1<REAL> PHA, Ref1<REAL> FRATIO,
-            const INT& LUNOUT) {
-  static const Layout kRow("(F14.4,2F13.7,4(F13.5))");
-  static const Layout kCount("(' NO. OF DISPLAYED PEAKS: ',I5,5X,'CUTOFF R^2:',F13.5)");
+// Fills IPEAK(1..NPEAK) with every band of 1 to NFREQ whose R-square is a
+// local peak (a single band, or a plateau of two) and at least CUTOFF, in
+// band order; no band past NFREQ is read.
+void LISTPK(const REAL& CUTOFF, Ref1<REAL> RSQ, const INT& NFREQ, Ref1<INT> IPEAK, INT& NPEAK) {
   const INT N = NFREQ;
-  INT NPEAK = 0;
+  NPEAK = 0;
 
-  // Reports band K: its row, when its R-square reaches the cut-off.
+  // Reports band K: lists it when its R-square reaches the cut-off.
   auto REPORT = [&](const INT K) {
     if (!(RSQ(K) >= CUTOFF)) return;
-    const REAL SFREQ = REAL(XREAL(SNS) * XREAL(FREQ(K)));
-    const REAL PERIOD = REAL(XREAL(1) / XREAL(SFREQ));
-    write(LUNOUT, kRow, {BAND(K), SFREQ, PERIOD, RSQ(K), AMP(K), PHA(K), FRATIO(K)});
     NPEAK = NPEAK + 1;
+    IPEAK(NPEAK) = K;
   };
   // The step between bands K-1 and K: positive when band K-1 is the higher.
   auto STEP = [&](const INT K) { return REAL(XREAL(RSQ(K - 1)) - XREAL(RSQ(K))); };
@@ -81,7 +76,25 @@ void FINDPK(const REAL& CUTOFF, Ref1<REAL> RSQ, Ref1<REAL> BAND, Ref1<REAL> FREQ
       REPORT(N);
     }
   }
+}
 
+// Writes to the report on LUNOUT the row of every band that LISTPK lists for
+// CUTOFF, in band order, then the count line; FREQ is left unscaled.
+void FINDPK(const REAL& CUTOFF, Ref1<REAL> RSQ, Ref1<REAL> BAND, Ref1<REAL> FREQ, const REAL& SNS,
+            const INT& NFREQ, Ref1<REAL> AMP, Ref1<REAL> PHA, Ref1<REAL> FRATIO,
+            const INT& LUNOUT) {
+  static const Layout kRow("(F14.4,2F13.7,4(F13.5))");
+  static const Layout kCount("(' NO. OF DISPLAYED PEAKS: ',I5,5X,'CUTOFF R^2:',F13.5)");
+  Vec<INT, MAXFRQ> IPEAK;
+  INT NPEAK = 0;
+  LISTPK(CUTOFF, RSQ, NFREQ, IPEAK, NPEAK);
+
+  for (INT L = 1; L <= NPEAK; ++L) {
+    const INT K = IPEAK(L);
+    const REAL SFREQ = REAL(XREAL(SNS) * XREAL(FREQ(K)));
+    const REAL PERIOD = REAL(XREAL(1) / XREAL(SFREQ));
+    write(LUNOUT, kRow, {BAND(K), SFREQ, PERIOD, RSQ(K), AMP(K), PHA(K), FRATIO(K)});
+  }
   write(LUNOUT, kCount, {NPEAK, CUTOFF});
 }
 

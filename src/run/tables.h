@@ -1,0 +1,49 @@
+// The CSV tables that a run writes on request: one band table beside each
+// report and one summary of the whole run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tarven/types.h"
+
+namespace tarven {
+
+// The shortest text that reads back to the same 32-bit value; inf, -inf, nan.
+std::string csv_number(REAL v);
+
+// The shortest text that reads back to the same double; inf, -inf, nan.
+std::string csv_number(double v);
+
+// A text field: as it is, or enclosed in double quotes (inner ones doubled)
+// when it holds a comma, a double quote or a line break.
+std::string csv_text(std::string_view s);
+
+// The frequency of band k as the report shows it: FREQ(k) x SNS, or FREQ(k)
+// itself when FREQ_SHOWN says that the full band table has scaled it already.
+REAL shown_frequency(const SPECTRUM& F, INT k, const REAL& SNS, bool FREQ_SHOWN);
+
+// The header line of the band table, with its line break.
+extern const char* const kBandTableHeader;
+
+// The band table of one station: the header, then one line per band 1 to
+// NFREQ with the report's columns, the F-test p-value for NSEL selected
+// entries and whether the peak list for CUTOFF shows the band.
+std::string band_table(const SPECTRUM& F, const REAL& SNS, bool FREQ_SHOWN, const INT& NSEL,
+                       const REAL& CUTOFF);
+
+// The header line of the run summary, with its line break.
+extern const char* const kSummaryHeader;
+
+// One summary line (with its line break) of a station and month: the
+// station record, the variable label, the month, the entry counts, the mean
+// and standard deviation, and, when F is given (an analysed station), the
+// band of the largest R-square with its F-test and Fisher p-values and the
+// verdicts of the 99% and 95% a-posteriori limits; without F the station
+// is marked skipped and the band columns stay empty.  The line holds no
+// other line break (a CR or LF in the name is written as a blank).
+std::string summary_line(const STATION& S, const Text<4>& VLABEL, const INT& MONTH,
+                         const SERIES& D, const REAL& AVG, const REAL& SD, const SPECTRUM* F,
+                         const REAL& SNS, bool FREQ_SHOWN);
+
+}  // namespace tarven

@@ -1,0 +1,495 @@
+// End to end: the files a run writes on request besides its reports (a CSV
+// band table and an SVG picture beside each report, one run summary), and
+// that asking for them changes no byte of the reports or the console.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "csv_reader.h"
+#include "layout/record_layout.h"
+#include "run_fixture.h"
+
+namespace tarven::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kInputs[] = {"TARVEN.NL", "STATIONS.LST"};
+
+// A copy of a shipped example's inputs in a fresh folder.
+void copy_example(const std::string& name, const TempDir& dir) {
+  fs::path src = fs::path(TARVEN_SOURCE_DIR) / "examples" / name;
+  for (const auto& e : fs::directory_iterator(src))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir.path() / e.path().filename());
+}
+
+// The names of the files in a folder, without the test's own console files.
+std::set<std::string> files_in(const TempDir& dir) {
+  std::set<std::string> s;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    std::string n = e.path().filename().string();
+    if (n != ".stdin" && n != ".stdout" && n != ".stderr") s.insert(n);
+  }
+  return s;
+}
+
+// The name with its extension replaced.
+std::string with_extension(const std::string& name, const std::string& ext) {
+  return name.substr(0, name.rfind('.')) + ext;
+}
+
+std::vector<std::string> report_lines(const std::string& s) {
+  std::vector<std::string> out;
+  size_t pos = 0, e;
+  while ((e = s.find("\r\n", pos)) != std::string::npos) {
+    out.push_back(s.substr(pos, e - pos));
+    pos = e + 2;
+  }
+  return out;
+}
+
+// The band rows of a report: the 92-column records after the heading's rule
+// line, up to the count line of a peak list.
+std::vector<std::string> band_rows(const std::string& report) {
+  std::vector<std::string> lines = report_lines(report), rows;
+  bool body = false;
+  for (const std::string& l : lines) {
+    if (body && l.size() == 92) rows.push_back(l);
+    if (l.rfind("          ----    ---------", 0) == 0) body = true;
+  }
+  return rows;
+}
+
+REAL read_real(const std::string& s) { return std::strtof(s.c_str(), nullptr); }
+
+TEST(Extras, ReportsAndConsoleAreTheSameWithAndWithoutTheOptions) {
+  for (const char* example : {"temperature", "precipitation", "all_months"}) {
+    SCOPED_TRACE(example);
+    TempDir plain, extra, reordered;
+    copy_example(example, plain);
+    copy_example(example, extra);
+    copy_example(example, reordered);
+    const std::set<std::string> inputs = files_in(plain);
+    RunResult a = run_tarven(plain, "TARVEN.NL");
+    RunResult b = run_tarven(extra, "--csv --plot --summary run.csv TARVEN.NL");
+    RunResult c = run_tarven(reordered, "TARVEN.NL --plot --summary=run.csv --csv");
+    EXPECT_EQ(a.status, 0) << a.err;
+    for (const RunResult* r : {&b, &c}) {
+      EXPECT_EQ(r->status, a.status);
+      EXPECT_EQ(r->out, a.out);
+      EXPECT_EQ(r->err, a.err);
+    }
+    // Without the options the run adds its reports and nothing else; with
+    // them, each report has its table and picture, and there is a summary.
+    std::set<std::string> reports, want_extra;
+    for (const std::string& f : files_in(plain))
+      if (!inputs.count(f)) reports.insert(f);
+    EXPECT_FALSE(reports.empty());
+    want_extra = inputs;
+    want_extra.insert("run.csv");
+    for (const std::string& r : reports) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(fs::path(r).extension(), ".DFT");
+      EXPECT_EQ(extra.read(r), plain.read(r));
+      EXPECT_EQ(reordered.read(r), plain.read(r));
+      want_extra.insert(r);
+      want_extra.insert(with_extension(r, ".csv"));
+      want_extra.insert(with_extension(r, ".svg"));
+    }
+    EXPECT_EQ(files_in(extra), want_extra);
+    EXPECT_EQ(files_in(reordered), want_extra);
+    EXPECT_EQ(extra.read("run.csv"), reordered.read("run.csv"));
+  }
+}
+
+// The columns of a CSV file by header name, one map per data row.
+std::vector<std::map<std::string, std::string>> csv_records(const std::string& text) {
+  auto rows = parse_csv(text);
+  std::vector<std::map<std::string, std::string>> out;
+  if (rows.empty()) {
+    ADD_FAILURE() << "no header";
+    return out;
+  }
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].size(), rows[0].size()) << "row " << i;
+    std::map<std::string, std::string> m;
+    for (std::size_t j = 0; j < rows[0].size() && j < rows[i].size(); ++j) m[rows[0][j]] = rows[i][j];
+    out.push_back(m);
+  }
+  return out;
+}
+
+// The report's seven printed columns of a CSV row, rendered from the CSV's
+// values with the report's field layouts.
+std::string as_report_row(std::map<std::string, std::string>& r) {
+  return write_F(read_real(r["band"]), 14, 4) + write_F(read_real(r["frequency"]), 13, 7) +
+         write_F(read_real(r["period"]), 13, 7) + write_F(read_real(r["r_square"]), 13, 5) +
+         write_F(read_real(r["amplitude"]), 13, 5) + write_F(read_real(r["phase"]), 13, 5) +
+         write_F(read_real(r["f_ratio"]), 13, 5);
+}
+
+// The number of selected entries that a report's heading shows.
+int selected_in(const std::string& report) {
+  std::size_t at = report.find(" NON-MISSING ");
+  return std::atoi(report.substr(at - 3, 3).c_str());
+}
+
+TEST(Extras, BandTableAgreesWithTheReport) {
+  // The temperature example lists every band; the precipitation example
+  // only the peaks at or above its cut-off 0.1.
+  for (const char* example : {"temperature", "precipitation"}) {
+    SCOPED_TRACE(example);
+    TempDir dir;
+    copy_example(example, dir);
+    RunResult r = run_tarven(dir, "--csv TARVEN.NL");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int checked = 0;
+    for (const std::string& f : files_in(dir)) {
+      if (fs::path(f).extension() != ".DFT") continue;
+      SCOPED_TRACE(f);
+      const std::string report = dir.read(f);
+      const std::vector<std::string> rows = band_rows(report);
+      auto table = csv_records(dir.read(with_extension(f, ".csv")));
+      const int nfreq = std::atoi(report.substr(report.find("EVALUATED=\"") + 11, 5).c_str());
+      ASSERT_EQ(int(table.size()), nfreq) << "one row per band of the grid";
+      const bool full = std::string(example) == "temperature";
+      std::vector<std::string> listed;
+      const long double v = selected_in(report) - 3;
+      for (std::size_t k = 0; k < table.size(); ++k) {
+        auto& t = table[k];
+        SCOPED_TRACE(k + 1);
+        if (full) {
+          EXPECT_EQ(as_report_row(t), rows[k]);
+        }
+        if (t["peak"] == "true") listed.push_back(as_report_row(t));
+        EXPECT_TRUE(t["peak"] == "true" || t["peak"] == "false") << t["peak"];
+        // The period is 1 over the frequency as the report forms it, and the
+        // p-value is (1 - R-square)^(v/2) of the stored R-square.
+        EXPECT_EQ(read_real(t["period"]), REAL(1.0L / (long double)read_real(t["frequency"])));
+        const long double p = std::pow(1.0L - (long double)read_real(t["r_square"]), v / 2);
+        EXPECT_NEAR(std::strtod(t["f_p_value"].c_str(), nullptr), double(p), 1e-14 + 1e-12 * p);
+        ++checked;
+      }
+      // The peak column marks the rows of the peak list, in the same order;
+      // in the full table it marks the bands the peak list would show for
+      // the run's cut-off 0 (local peaks).
+      if (!full) {
+        EXPECT_EQ(listed, rows);
+        const std::string count = report.substr(report.find("DISPLAYED PEAKS: ") + 17, 5);
+        EXPECT_EQ(std::atoi(count.c_str()), int(listed.size()));
+      } else {
+        for (std::size_t k = 0; k < table.size(); ++k) {
+          const double here = std::atof(rows[k].substr(40, 13).c_str());
+          const double before = k > 0 ? std::atof(rows[k - 1].substr(40, 13).c_str()) : -1;
+          const double after = k + 1 < rows.size() ? std::atof(rows[k + 1].substr(40, 13).c_str()) : -1;
+          // Printed values with five decimals can tie; only clear cases.
+          if (here > before && here > after) {
+            EXPECT_EQ(table[k]["peak"], "true") << k + 1;
+          }
+          if (here < before || here < after) {
+            EXPECT_EQ(table[k]["peak"], "false") << k + 1;
+          }
+        }
+      }
+    }
+    EXPECT_GT(checked, 50);
+  }
+}
+
+// A run folder with the stations of the summary tests: 40 Januaries
+// 1951-1990 of a noise-free cosine of period 4 (12, 10, 8, 10, ...), of
+// pseudo-random values, and of one constant value.
+struct ThreeStations {
+  TempDir dir;
+  Params p;
+  ThreeStations() {
+    std::string cosine, noise, flat;
+    unsigned state = 20240607u;
+    for (int k = 0; k < 40; ++k) {
+      const double c[] = {12, 10, 8, 10};
+      cosine += data_record(1951 + k, {c[k % 4], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+      state = state * 1664525u + 1013904223u;
+      noise += data_record(1951 + k, {5.0 + double((state >> 8) % 1000) / 100.0, 1, 2});
+      flat += data_record(1951 + k, {7.5, 7.5, 7.5});
+    }
+    dir.write("COS.DAT", cosine);
+    dir.write("NOISE.DAT", noise);
+    dir.write("FLAT.DAT", flat);
+    dir.write("STATIONS.LST", station_record(101, 1951, 1990, 10.5, -20.5, 100, "CLEAN, WAVE") +
+                                  station_record(202, 1951, 1990, 11, 21, 200, "WHITE \"NOISE\"") +
+                                  station_record(303, 1951, 1990, 12, 22, 300, "FLAT"));
+    p.NSTA = "3";
+    p.FILDAT = {"COS.DAT", "NOISE.DAT", "FLAT.DAT"};
+    p.NFIRST = "1951";
+    p.NLAST = "1990";
+    p.NYEARS = "40";
+    p.IBDBEG = "1";
+    p.IBDEND = "20";
+    p.FULL = "F";
+  }
+  RunResult run(const std::string& args) {
+    dir.write("TARVEN.NL", p.text());
+    return run_tarven(dir, args + " TARVEN.NL");
+  }
+};
+
+TEST(Extras, SummaryOfACosineANoiseAndASkippedStation) {
+  ThreeStations s;
+  RunResult r = s.run("--summary summary.csv --csv --plot");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = s.dir.read("summary.csv");
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            "station,name,latitude,longitude,elevation,variable,month,entries,selected,mean,sd,"
+            "status,frequency,period,r_square,amplitude,phase,f_p_value,fisher_p_value,"
+            "significant_99,significant_95");
+  auto rows = csv_records(text);
+  ASSERT_EQ(rows.size(), 3u);
+
+  auto& wave = rows[0];
+  EXPECT_EQ(wave["station"], "101");
+  EXPECT_EQ(wave["name"], "CLEAN, WAVE");
+  EXPECT_EQ(wave["latitude"], "10.5");
+  EXPECT_EQ(wave["longitude"], "-20.5");
+  EXPECT_EQ(wave["elevation"], "100");
+  EXPECT_EQ(wave["variable"], "TEMP");
+  EXPECT_EQ(wave["month"], "1");
+  EXPECT_EQ(wave["entries"], "40");
+  EXPECT_EQ(wave["selected"], "40");
+  EXPECT_EQ(wave["mean"], "10");
+  EXPECT_EQ(wave["status"], "analysed");
+  // The wave: 10 cycles in 40 years, frequency 1/4, amplitude 2, and the
+  // fit explains all of the variance.
+  EXPECT_EQ(wave["frequency"], "0.25");
+  EXPECT_EQ(wave["period"], "4");
+  EXPECT_GT(read_real(wave["r_square"]), 0.99999f);
+  EXPECT_NEAR(read_real(wave["amplitude"]), 2.0, 1e-5);
+  EXPECT_LT(std::strtod(wave["f_p_value"].c_str(), nullptr), 1e-50);
+  EXPECT_LT(std::strtod(wave["fisher_p_value"].c_str(), nullptr), 1e-50);
+  EXPECT_EQ(wave["significant_99"], "true");
+  EXPECT_EQ(wave["significant_95"], "true");
+
+  auto& noise = rows[1];
+  EXPECT_EQ(noise["station"], "202");
+  EXPECT_EQ(noise["name"], "WHITE \"NOISE\"");
+  EXPECT_EQ(noise["status"], "analysed");
+  // The largest R-square of noise is the highest row of its peak list.
+  const std::vector<std::string> peaks = band_rows(s.dir.read("T0100202.DFT"));
+  double top = 0;
+  std::string top_row;
+  for (const std::string& row : peaks) {
+    if (std::atof(row.substr(40, 13).c_str()) > top) top = std::atof(row.substr(40, 13).c_str()), top_row = row;
+  }
+  EXPECT_EQ(write_F(read_real(noise["r_square"]), 13, 5), top_row.substr(40, 13));
+  EXPECT_EQ(write_F(read_real(noise["frequency"]), 13, 7), top_row.substr(14, 13));
+  // Nothing stands out: large p-values and no verdict of significance.
+  const double f_p = std::strtod(noise["f_p_value"].c_str(), nullptr);
+  const double fisher_p = std::strtod(noise["fisher_p_value"].c_str(), nullptr);
+  EXPECT_GT(f_p, 0.01);
+  EXPECT_GT(fisher_p, 0.2);
+  EXPECT_LT(fisher_p, 1.0);
+  EXPECT_GT(fisher_p, f_p) << "the largest of 20 bands is less surprising than one band";
+  EXPECT_NEAR(f_p, std::pow(1.0L - (long double)read_real(noise["r_square"]), 37.0L / 2), 1e-15);
+  EXPECT_EQ(noise["significant_99"], "false");
+  EXPECT_EQ(noise["significant_95"], "false");
+
+  auto& flat = rows[2];
+  EXPECT_EQ(flat["station"], "303");
+  EXPECT_EQ(flat["mean"], "7.5");
+  EXPECT_EQ(flat["sd"], "0");
+  EXPECT_EQ(flat["status"], "skipped: variance too small");
+  for (const char* c : {"frequency", "period", "r_square", "amplitude", "phase", "f_p_value",
+                        "fisher_p_value", "significant_99", "significant_95"})
+    EXPECT_EQ(flat[c], "") << c;
+  // The skipped station keeps its empty report and gets no table and no picture.
+  EXPECT_EQ(s.dir.read("T0100303.DFT"), "");
+  EXPECT_FALSE(fs::exists(s.dir.path() / "T0100303.csv"));
+  EXPECT_FALSE(fs::exists(s.dir.path() / "T0100303.svg"));
+  EXPECT_TRUE(fs::exists(s.dir.path() / "T0100101.csv"));
+  EXPECT_TRUE(fs::exists(s.dir.path() / "T0100202.svg"));
+}
+
+TEST(Extras, SummaryHasALinePerStationAndMonth) {
+  TempDir dir;
+  Params p;
+  std::string d;
+  for (int k = 0; k < 8; ++k) d += data_record(1951 + k, {10.0 + k % 3, 20.0 - k % 2, 5.0 + k});
+  dir.write("D1.DAT", d);
+  dir.write("STATIONS.LST", station_record(12345, 1951, 1958, 52.1, 5.2, 2, "DE BILT"));
+  p.SAME = "T";
+  p.MLAST = "3";
+  dir.write("TARVEN.NL", p.text());
+  RunResult r = run_tarven(dir, "TARVEN.NL --summary s.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto rows = csv_records(dir.read("s.csv"));
+  ASSERT_EQ(rows.size(), 3u);
+  for (int m = 0; m < 3; ++m) {
+    EXPECT_EQ(rows[m]["station"], "12345");
+    EXPECT_EQ(rows[m]["month"], std::to_string(m + 1));
+  }
+  EXPECT_EQ(rows[0]["mean"], "10.875");  // 10, 11, 12, 10, 11, 12, 10, 11
+  EXPECT_EQ(rows[2]["mean"], "8.5");     // 5 to 12
+}
+
+// A folder with one station of eight Januaries (a cosine of period 4).
+struct OneStation {
+  TempDir dir;
+  Params p;
+  OneStation() {
+    std::string d;
+    const double v[] = {12, 10, 8, 10, 12, 10, 8, 10};
+    for (int k = 0; k < 8; ++k) d += data_record(1951 + k, {v[k], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    dir.write("D1.DAT", d);
+    dir.write("STATIONS.LST", station_record(12345, 1951, 1958, 52.1, 5.2, 2, "DE BILT"));
+    dir.write("TARVEN.NL", p.text());
+  }
+};
+
+TEST(Extras, TableAndPictureFollowARenamedReport) {
+  OneStation s;
+  s.dir.write("T0112345.DFT", "kept");
+  RunResult r = run_tarven(s.dir, "--csv --plot TARVEN.NL", "y\nABC\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.dir.read("T0112345.DFT"), "kept");
+  EXPECT_TRUE(fs::exists(s.dir.path() / "ABC     .DFT"));
+  EXPECT_TRUE(fs::exists(s.dir.path() / "ABC     .csv"));
+  EXPECT_TRUE(fs::exists(s.dir.path() / "ABC     .svg"));
+  EXPECT_FALSE(fs::exists(s.dir.path() / "T0112345.csv"));
+  EXPECT_FALSE(fs::exists(s.dir.path() / "T0112345.svg"));
+}
+
+TEST(Extras, AFileThatExistsIsNeverOverwritten) {
+  {
+    SCOPED_TRACE("the summary: nothing at all is written");
+    OneStation s;
+    s.dir.write("run.csv", "old");
+    RunResult r = run_tarven(s.dir, "--summary run.csv TARVEN.NL");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarven: cannot create file \"run.csv\": a file of that name exists (it is "
+                     "left as it is)\r\nExecution terminated : 0\r\n");
+    EXPECT_EQ(s.dir.read("run.csv"), "old");
+    EXPECT_FALSE(fs::exists(s.dir.path() / "T0112345.DFT"));
+  }
+  for (const char* ext : {".csv", ".svg"}) {
+    SCOPED_TRACE(ext);
+    OneStation s;
+    s.dir.write(std::string("T0112345") + ext, "old");
+    RunResult r = run_tarven(s.dir, "--csv --plot --summary run.csv TARVEN.NL");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string("cannot create file \"T0112345") + ext +
+                         "\": a file of that name exists"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(s.dir.read(std::string("T0112345") + ext), "old");
+    // The report is complete: the same as a run without the options gives.
+    OneStation plain;
+    ASSERT_EQ(run_tarven(plain.dir, "TARVEN.NL").status, 0);
+    EXPECT_EQ(s.dir.read("T0112345.DFT"), plain.dir.read("T0112345.DFT"));
+    EXPECT_EQ(parse_csv(s.dir.read("run.csv")).size(), 1u) << "the header only";
+  }
+  {
+    SCOPED_TRACE("a later station: the lines before the stop are kept");
+    ThreeStations s;
+    s.dir.write("T0100202.csv", "old");
+    RunResult r = s.run("--csv --summary run.csv");
+    EXPECT_EQ(r.status, 1);
+    auto rows = csv_records(s.dir.read("run.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["station"], "101");
+    EXPECT_EQ(s.dir.read("T0100202.csv"), "old");
+    EXPECT_FALSE(fs::exists(s.dir.path() / "T0100303.DFT")) << "the run stopped there";
+  }
+}
+
+TEST(Extras, CommandLine) {
+  TempDir dir;
+  RunResult help = run_tarven(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tarven [--csv] [--plot] [--summary FILE] [PARAMETER-FILE]\n", 0),
+            0u);
+  for (const char* opt : {"\n--csv ", "\n--plot ", "\n--summary FILE "})
+    EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+  struct Case {
+    const char* args;
+    const char* message;
+  } const kCases[] = {
+      {"--summary", "option --summary needs a file name"},
+      {"TARVEN.NL --summary", "option --summary needs a file name"},
+      {"--summary --csv TARVEN.NL", "option --summary needs a file name"},
+      {"--summary= TARVEN.NL", "option --summary needs a file name"},
+      {"--summary a.csv --summary b.csv", "option --summary given more than once"},
+      {"--csv --frobnicate", "unknown option \"--frobnicate\""},
+      {"--cvs TARVEN.NL", "unknown option \"--cvs\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args);
+    RunResult r = run_tarven(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("tarven: ") + c.message + "\n\n" + help.out);
+    EXPECT_TRUE(files_in(dir).empty());
+  }
+}
+
+// Runs a command; returns its exit status.
+int shell(const std::string& cmd) {
+  int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(Extras, PictureIsWellFormedAndRendersWithLibrsvg) {
+  ThreeStations s;
+  s.p.CUTOFF = "0.1";
+  RunResult r = s.run("--plot");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"T0100101", "T0100202"}) {
+    SCOPED_TRACE(name);
+    const std::string svg = s.dir.file(std::string(name) + ".svg");
+    const std::string png = s.dir.file(std::string(name) + ".png");
+    const std::string texts = s.dir.file(std::string(name) + ".txt");
+    // Well-formed XML with an svg root; its texts, one a line.
+    EXPECT_EQ(shell("python3 -c \"import sys, xml.etree.ElementTree as E\n"
+                    "t = E.parse(sys.argv[1]).getroot()\n"
+                    "assert t.tag == '{http://www.w3.org/2000/svg}svg', t.tag\n"
+                    "open(sys.argv[2], 'w').write('\\n'.join(''.join(x.itertext()) for x in "
+                    "t.iter('{http://www.w3.org/2000/svg}text')))\" '" +
+                    svg + "' '" + texts + "'"),
+              0);
+    // librsvg renders it to a PNG without complaint.
+    EXPECT_EQ(shell("'" RSVG_CONVERT "' --format=png -o '" + png + "' '" + svg + "' 2>&1"), 0);
+    const std::string bytes = s.dir.read(std::string(name) + ".png");
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const auto be32 = [&](std::size_t at) {
+      return (unsigned char)bytes[at] << 24 | (unsigned char)bytes[at + 1] << 16 |
+             (unsigned char)bytes[at + 2] << 8 | (unsigned char)bytes[at + 3];
+    };
+    EXPECT_GT(be32(16), 600u);  // width
+    EXPECT_GT(be32(20), 300u);  // height
+    std::string t = s.dir.read(std::string(name) + ".txt");
+    // Title, axes, the limits for M = 20 and the white-noise value 1/20.
+    EXPECT_NE(t.find(std::string(name).substr(5) == "101" ? "101 CLEAN, WAVE  -  TEMP, JAN, 1951-1990"
+                                                          : "202 WHITE \"NOISE\"  -  TEMP, JAN, 1951-1990"),
+              std::string::npos)
+        << t;
+    std::vector<std::string> wanted = {"Frequency [1/YEARS]", "Period [YEARS]", "R-square",
+                                       "white noise  0.0500"};
+    for (double alpha : {0.01, 0.05, 0.10}) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%d%%  %.4f", int(std::lround(100 * (1 - alpha))),
+                    1 - std::pow(alpha / 20, 1.0 / 19));
+      wanted.push_back(buf);
+    }
+    for (const std::string& want : wanted)
+      EXPECT_NE(t.find(want), std::string::npos) << want << " in\n" << t;
+  }
+  // The cosine's one peak at period 4 is labelled with it.
+  const std::string wave = s.dir.read("T0100101.txt");
+  EXPECT_NE(wave.find("\n4\n"), std::string::npos) << wave;
+}
+
+}  // namespace
+}  // namespace tarven::testing
