@@ -25,11 +25,11 @@ total = end - start
 m = re.search(r"checks and sharding ([\d.]+) s, shards ([\d.]+) s, merging ([\d.]+) s", open(err).read())
 checks, shards, merge = map(float, m.groups())
 print("jobs %s: %.1f s, %.0f stations/s; driver's own work %.2f s (%.1f%%)" % (
-    jobs, total, n / total, checks + merge, 100 * (checks + merge) / total))
+    jobs, total, n / total, checks + merge, 100 * (checks + merge) / total), file=sys.stderr)
 print(n / total)
 PY
 }
-one=$(run 1 out1 | tee /dev/stderr | tail -1)
-all=$(run "$cores" outN | tee /dev/stderr | tail -1)
+one=$(run 1 out1)
+all=$(run "$cores" outN)
 python3 -c "import sys; one, all, c = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]); print('scaling efficiency on %d cores: %.0f%%' % (c, 100 * all / one / c))" "$one" "$all" "$cores"
 cmp -s <(cd "$work/out1/reports" && cat $(ls)) <(cd "$work/outN/reports" && cat $(ls)) && echo "reports of both runs identical"
