@@ -14,4 +14,14 @@ void PERIOD(const INT& LUNOUT, Ref1<REAL> OBSD, const REAL& XMISS, Ref1<LOGICAL>
             Ref1<REAL> AMP, Ref1<REAL> PHA, Ref1<REAL> RSQ, Ref1<REAL> FRATIO, Ref1<REAL> WORK,
             INT& NFREQ);
 
+// Whether PERIOD takes its station walk (work shared by all frequencies done
+// once, frequencies spread over threads) for these inputs and NFREQ
+// frequencies, rather than the literal walk; both give the same results.
+LOGICAL station_walk_applies(Ref1<REAL> OBSD, REAL XMISS, Ref1<REAL> TIME, INT NDATA, REAL FAC,
+                             REAL TREF, INT NFREQ);
+
+// The number of threads the station walk uses for NFREQ frequencies over
+// NVALID valid observations when NTHR threads are allowed.
+INT station_walk_threads(INT NTHR, INT NFREQ, INT NVALID);
+
 }  // namespace tarven
