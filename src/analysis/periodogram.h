@@ -6,7 +6,10 @@
 namespace tarven {
 
 // Fits one cosine wave at every frequency of the band grid and stores BAND,
-// FREQ, RSQ, AMP, PHA and FRATIO; clamps IBDBEG and IBDEND in place.
+// FREQ, RSQ, AMP, PHA and FRATIO; clamps IBDBEG and IBDEND in place.  The
+// frequencies may be spread over threads (TARVEN_THREADS, see
+// thread_count); the results, the console lines and every lasting effect
+// are those of the frequencies taken one after the other.
 void PERIOD(const INT& LUNOUT, Ref1<REAL> OBSD, const REAL& XMISS, Ref1<LOGICAL> MASK,
             Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL, const INT& NYEARS,
             const REAL& FAC, const REAL& TREF, const INT& IBDINT, INT& IBDBEG, INT& IBDEND,
