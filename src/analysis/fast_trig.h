@@ -1,0 +1,205 @@
+// Cosine and sine rounded to REAL, bit for bit as the long double library
+// functions give them after rounding, from a double evaluation with a proved
+// error bound; the long double function is called wherever the bound cannot
+// decide the rounding.
+//
+// What is computed.  For a long double angle X the periodogram stores
+// (REAL)cosl(X), and for a REAL angle A it stores (REAL)sinl(A).  The
+// kernel below computes a double Y close to f = cos(X) (or sin(A)) with
+// |Y - f| <= B = 25u |f| + 2^-87, u = 2^-53 (derived below).  The library
+// value cosl(X) lies within 2^-56 |f| of f: glibc 2.36 on x86-64 implements
+// cosl and sinl in C (ldbl-96: the Payne-Hanek reduction
+// __ieee754_rem_pio2l, then the __kernel_cosl and __kernel_sinl
+// polynomials; no x87 fcos or fsin), its manual states the goal of a few
+// ulp, and 200000 arguments measured against 200-bit mpmath values (random
+// over +-2^17, next to multiples of pi/2, small, and angles as the
+// periodogram forms them) showed at most 1.36 ulp of the 64-bit
+// significand, that is 1.36 * 2^-63 relative; 2^-56 allows 128 ulp.  So Y
+// and cosl(X) both lie in [Y - W, Y + W] with W = 2^-46 |Y| + 2^-84, which
+// exceeds B + 2^-56 |f| <= 2^-48.3 |Y| + 2^-86.9 almost five times over and
+// so also covers the roundings of W and of Y -+ W in double (below
+// 2^-52 |Y|).
+// Rounding to nearest is monotone: when both ends of the interval round to
+// the same REAL (compared bit for bit, so that an interval around zero,
+// -0 at one end and +0 at the other, is refused), every value inside it,
+// cosl(X) included, rounds to that REAL, and that REAL is the result.
+// Otherwise the lane is left open for cosl or sinl.
+//
+// Reduction.  The angle is XH + XL: XH a double, XL the exact rest of a long
+// double (|XL| <= u |XH|), or XL = 0 for a REAL angle.  Only |XH| <= 2^17
+// is taken; other angles are left open.
+//  - K = the integer nearest to fl(XH * 2/pi), by adding and removing
+//    1.5*2^52; |fl(XH * 2/pi) - X*2/pi| <= 2^-35, so |K| < 2^17 and the
+//    reduced angle R = X - K*pi/2 has |R| <= pi/4 + 2^-34 < 0.7855.
+//  - pi/2 = P1 + P2 + P3 + tail: P1 and P2 of 35 significant bits, P3 the
+//    double nearest to the rest, |tail| < 2^-130.  K*P1 and K*P2 are exact
+//    (17 + 35 bits).  T1 = XH - K*P1 is exact: for K != 0, |XH| > 0.78, so
+//    XH is a multiple of 2^-53, K*P1 one of 2^-34, and |T1| < 1.
+//  - R^ = fl(fl(fl(T1 - K*P2) - fl(K*P3)) + XL): three roundings of at most
+//    u times quantities below |R| + 2^-36, and K*P3 rounded and K*tail each
+//    below 2^-112, so |R^ - R| <= 3.01u |R| + 2^-87.
+// Polynomials in Z = fl(R^ * R^), each by Estrin's scheme, in which every
+// term c_k Z^k reaches the sum through at most fifteen roundings (the
+// coefficient's, those of Z and of its powers, the products and the sums),
+// so the computed polynomial is within 15u of the sum of its terms'
+// magnitudes (taken at R^ * R^):
+//  - sin R = R + (R*Z) * PS(Z), PS the Taylor polynomial of degree 6 in Z
+//    (sin to degree 15): truncation <= |R|^17/17! <= 0.54u |R|; PS has
+//    terms' magnitudes at most 0.1719 and |PS| >= 0.1615, so PS is within
+//    16u relative, the tail (R*Z)*PS within 19u of its size (at most
+//    0.103 |R|), the final sum adds u |Y|, and R^ adds 3.01u |R|: in all
+//    5.5u |R| + u |Y| with |R| <= 1.111 |sin R|, about 7.1u |f| + 2^-87.
+//  - cos R = 1 + Z * PC(Z), PC the Taylor polynomial of degree 6 in Z (cos
+//    to degree 14): truncation <= R^16/16! <= 9.05u; PC has terms'
+//    magnitudes at most 0.5263, within 7.9u, times Z <= 0.617: 4.9u; the
+//    product, Z itself and the sum add 1.6u; R^ adds |sin R| * 3.01u |R| <=
+//    1.67u: in all 17.2u absolute with cos R >= 0.7071, that is 24.3u |f|.
+//  cos X = (cos R, -sin R, -cos R, sin R) for K = 0, 1, 2, 3 (mod 4), and
+//  sin A = cos(A - pi/2) takes the same table with K - 1.
+// Every operation is a double operation of SSE2 rounded to nearest (the
+// build contracts nothing into fused multiply-adds); the bound holds for
+// any such evaluation, so no instruction-set choice can change a result.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "tarven/kinds.h"
+
+namespace tarven::fast_trig {
+
+// The constants of the reduction and of the polynomials (see above).
+inline constexpr double kInvPio2 = 0x1.45f306dc9c883p-1;
+inline constexpr double kShift = 0x1.8p52;
+inline constexpr double kP1 = 0x1.921fb54440000p+0;
+inline constexpr double kP2 = 0x1.68c234c4c0000p-39;
+inline constexpr double kP3 = 0x1.98a2e03707345p-77;
+inline constexpr double kRange = 0x1p17;
+inline constexpr double kRelWidth = 0x1p-46;
+inline constexpr double kAbsWidth = 0x1p-84;
+// Taylor coefficients (-1)^k/(2k+1)! and (-1)^k/(2k)!, k = 1 to 7, each the
+// double nearest to the exact value.
+inline constexpr double kS[7] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7,
+                                 -0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19,
+                                 -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+                                 -0x1.ae7f3e733b81fp-41};
+inline constexpr double kC[7] = {-0x1.0000000000000p-1, 0x1.5555555555555p-5,
+                                 -0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-16,
+                                 -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29,
+                                 -0x1.93974a8c07c9dp-37};
+
+// The coefficients of both lanes for each choice of polynomial: entry
+// 2*odd1 + odd0, term k, lane j is kS[k] when lane j takes sin R, else kC[k].
+struct alignas(16) LanePair {
+  double v[2];
+};
+struct CoefficientTable {
+  LanePair t[4][7];
+};
+inline constexpr CoefficientTable kCoefficients = [] {
+  CoefficientTable c{};
+  for (int idx = 0; idx < 4; ++idx) {
+    for (int k = 0; k < 7; ++k) {
+      c.t[idx][k].v[0] = (idx & 1) ? kS[k] : kC[k];
+      c.t[idx][k].v[1] = (idx & 2) ? kS[k] : kC[k];
+    }
+  }
+  return c;
+}();
+
+// Two lanes at once: lane 0 the cosine of XA[0] + XL[0], lane 1 the sine of
+// the angle XA[1] (a REAL angle, exact in double); stores the proved REAL
+// results in CS[0] and CS[1] and returns a bit per lane (1 for lane 0, 2 for
+// lane 1) whose result could not be proved and is left for the long double
+// function (its CS entry is then meaningless).  XA is 16-byte aligned.
+inline int cos_sin_pair(const double* XA, const double* XL, REAL* CS) {
+  const __m128d xh = _mm_load_pd(XA);
+  const __m128d xl = _mm_load_sd(XL);
+  const __m128d absmask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+
+  // Range: |XH| <= 2^17 (a NaN fails the comparison and falls back).
+  const __m128d inrange = _mm_cmple_pd(_mm_and_pd(xh, absmask), _mm_set1_pd(kRange));
+
+  // K and the quadrant: the sum with 1.5*2^52 holds K in its low bits.
+  const __m128d shifted = _mm_add_pd(_mm_mul_pd(xh, _mm_set1_pd(kInvPio2)), _mm_set1_pd(kShift));
+  const __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(kShift));
+
+  // R = ((XH - K*P1) - K*P2 - K*P3) + XL, and Z = R*R.
+  __m128d r = _mm_sub_pd(xh, _mm_mul_pd(k, _mm_set1_pd(kP1)));
+  r = _mm_sub_pd(r, _mm_mul_pd(k, _mm_set1_pd(kP2)));
+  r = _mm_sub_pd(r, _mm_mul_pd(k, _mm_set1_pd(kP3)));
+  r = _mm_add_pd(r, xl);
+  const __m128d z = _mm_mul_pd(r, r);
+
+  // Quadrant N = K (cosine) or K - 1 = K + 3 (sine), modulo 4: odd N takes
+  // sin R, and N = 1 or 2 changes the sign.
+  const __m128i n = _mm_add_epi32(_mm_castpd_si128(shifted), _mm_set_epi32(0, 3, 0, 0));
+  const __m128i one = _mm_set_epi32(0, 1, 0, 1);
+  const __m128i odd32 = _mm_cmpeq_epi32(_mm_and_si128(n, one), one);
+  const __m128d odd = _mm_castsi128_pd(_mm_shuffle_epi32(odd32, _MM_SHUFFLE(2, 2, 0, 0)));
+  const __m128i neg = _mm_slli_epi64(
+      _mm_and_si128(_mm_add_epi32(n, one), _mm_set_epi32(0, 2, 0, 2)), 62);
+
+  // A = R for sin R, 1 for cos R; Y = A + (A*Z)*P(Z), the lane's polynomial
+  // P by Estrin's scheme.
+  const LanePair* c = kCoefficients.t[_mm_movemask_pd(odd)];
+  const __m128d a = _mm_or_pd(_mm_and_pd(odd, r), _mm_andnot_pd(odd, _mm_set1_pd(1.0)));
+  const __m128d z2 = _mm_mul_pd(z, z);
+  const __m128d z4 = _mm_mul_pd(z2, z2);
+  const __m128d p01 = _mm_add_pd(_mm_load_pd(c[0].v), _mm_mul_pd(_mm_load_pd(c[1].v), z));
+  const __m128d p23 = _mm_add_pd(_mm_load_pd(c[2].v), _mm_mul_pd(_mm_load_pd(c[3].v), z));
+  const __m128d p45 = _mm_add_pd(_mm_load_pd(c[4].v), _mm_mul_pd(_mm_load_pd(c[5].v), z));
+  const __m128d p46 = _mm_add_pd(p45, _mm_mul_pd(_mm_load_pd(c[6].v), z2));
+  const __m128d p03 = _mm_add_pd(p01, _mm_mul_pd(p23, z2));
+  const __m128d p = _mm_add_pd(p03, _mm_mul_pd(p46, z4));
+  __m128d y = _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, z), p));
+  y = _mm_xor_pd(y, _mm_castsi128_pd(neg));
+
+  // The interval [Y - W, Y + W] and the REAL of each end.
+  const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_and_pd(y, absmask), _mm_set1_pd(kRelWidth)),
+                               _mm_set1_pd(kAbsWidth));
+  const __m128i lo = _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(y, w)));
+  const __m128i hi = _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(y, w)));
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(lo, hi),
+                                     _mm_shuffle_epi32(_mm_castpd_si128(inrange),
+                                                       _MM_SHUFFLE(3, 3, 2, 0)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(CS), lo);
+  return (~_mm_movemask_ps(_mm_castsi128_ps(same))) & 3;
+}
+
+// The pairs K = 0 to N - 1 of cos_sin_pair over XA[2K], XL[K] into CS[2K];
+// OPEN receives the index 2K + lane of every lane left open, in rising
+// order, and the count of them is returned.
+inline int cos_sin_series(int N, const double* XA, const double* XL, REAL* CS, int* OPEN) {
+  int NOPEN = 0;
+  for (int K = 0; K < N; ++K) {
+    const int M = cos_sin_pair(XA + 2 * K, XL + K, CS + 2 * K);
+    if (__builtin_expect(M != 0, 0)) {
+      if (M & 1) OPEN[NOPEN++] = 2 * K;
+      if (M & 2) OPEN[NOPEN++] = 2 * K + 1;
+    }
+  }
+  return NOPEN;
+}
+
+// (REAL)cosl(X), by the shortcut where it is proved, else by cosl.
+REAL cos_real(XREAL X);
+
+// (REAL)sinl(A), by the shortcut where it is proved, else by sinl.
+REAL sin_real(REAL A);
+
+// (REAL)cosl(X) by the long double function.
+REAL cos_fallback(XREAL X);
+
+// (REAL)sinl(A) by the long double function.
+REAL sin_fallback(REAL A);
+
+// The parts XH + XL = X of a long double angle: XH the double nearest to X,
+// XL the exact rest.
+inline void split(XREAL X, double& XH, double& XL) {
+  XH = static_cast<double>(X);
+  XL = static_cast<double>(X - XREAL(XH));
+}
+
+}  // namespace tarven::fast_trig

@@ -1,0 +1,271 @@
+// The cosine and sine shortcut against the long double functions: the same
+// REAL bits as (REAL)cosl and (REAL)sinl on millions of angles, random over
+// the range and beyond it, formed as the periodogram forms them, at special
+// values, and constructed to lie close to the rounding boundaries of REAL;
+// and the shortcut declines the angles it cannot decide.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "analysis/fast_trig.h"
+
+namespace tarven {
+namespace {
+
+using fast_trig::cos_real;
+using fast_trig::sin_real;
+
+std::uint32_t bits(REAL f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+const XREAL kPi = std::acos(-1.0L);
+
+// Tallies of one group of angles: how many were tried, how many differ from
+// the long double function, and how many the shortcut left open.
+struct Tally {
+  long tried = 0, wrong = 0, open = 0;
+};
+
+// Checks the cosine of X against (REAL)cosl(X) and counts it.
+void check_cos(XREAL X, Tally& t) {
+  alignas(16) double XA[2] = {0.0, 0.0};
+  double XL = 0.0;
+  fast_trig::split(X, XA[0], XL);
+  REAL CS[2];
+  const bool open = (fast_trig::cos_sin_pair(XA, &XL, CS) & 1) != 0;
+  const REAL want = static_cast<REAL>(std::cos(X));
+  ++t.tried;
+  if (open) ++t.open;
+  if (bits(cos_real(X)) != bits(want) || (!open && bits(CS[0]) != bits(want))) {
+    if (++t.wrong <= 5) ADD_FAILURE() << "cos " << std::hexfloat << X;
+  }
+}
+
+// Checks the sine of A against (REAL)sinl(A) and counts it.
+void check_sin(REAL A, Tally& t) {
+  alignas(16) const double XA[2] = {0.0, double(A)};
+  const double XL = 0.0;
+  REAL CS[2];
+  const bool open = (fast_trig::cos_sin_pair(XA, &XL, CS) & 2) != 0;
+  const REAL want = static_cast<REAL>(std::sin(XREAL(A)));
+  ++t.tried;
+  if (open) ++t.open;
+  if (bits(sin_real(A)) != bits(want) || (!open && bits(CS[1]) != bits(want))) {
+    if (++t.wrong <= 5) ADD_FAILURE() << "sin " << std::hexfloat << A;
+  }
+}
+
+// Distance of a long double value from the nearest rounding boundary of
+// REAL (a midpoint of two neighbouring REALs), relative to the value.
+double boundary_distance(XREAL v) {
+  const REAL f = static_cast<REAL>(v);
+  const XREAL up = std::nextafter(f, std::numeric_limits<REAL>::infinity());
+  const XREAL down = std::nextafter(f, -std::numeric_limits<REAL>::infinity());
+  const XREAL d = std::fmin(std::fabs(v - (XREAL(f) + up) / 2), std::fabs(v - (XREAL(f) + down) / 2));
+  return double(d / std::fabs(v));
+}
+
+// Random angles: uniform over the shortcut's range and a little beyond,
+// and log-uniform from 2^-40 to 2^18 radians, both signs; the shortcut
+// proves almost all of those in range.
+TEST(FastTrig, RandomAngles) {
+  std::mt19937_64 g(7);
+  std::uniform_real_distribution<double> wide(-1.1 * 131072.0, 1.1 * 131072.0);
+  std::uniform_real_distribution<double> expo(-40.0, 18.0);
+  Tally cosines, sines;
+  for (int i = 0; i < 600000; ++i) {
+    XREAL x = XREAL(wide(g)) + XREAL(wide(g)) * 0x1p-50L;
+    if (i % 2) x = std::copysign(std::exp2(XREAL(expo(g))), x) * (1.0L + XREAL(wide(g)) * 0x1p-30L);
+    check_cos(x, cosines);
+    check_sin(static_cast<REAL>(x), sines);
+  }
+  EXPECT_EQ(cosines.wrong, 0);
+  EXPECT_EQ(sines.wrong, 0);
+  // Beyond 2^17 radians (about a twentieth of the uniform draws) and below
+  // about 2^-30 (the log-uniform draws) the shortcut declines; elsewhere it
+  // almost never does.
+  EXPECT_LT(cosines.open, cosines.tried / 10);
+  EXPECT_LT(sines.open, sines.tried / 10);
+}
+
+// Angles as the periodogram forms them: ((TIME - TREF) + FAC) * FREQ * 2pi
+// in extended precision, TIME in years or months, TREF and FAC as the run
+// driver sets them, FREQ on grids of one to twenty subdivisions; the sine
+// of the stored REAL angle.  The open share stays below one in ten
+// thousand (zero angles, whose sine the shortcut always leaves open, are
+// left out here).
+TEST(FastTrig, PeriodogramAngles) {
+  const XREAL TP = XREAL(6.2831854820251465f);
+  const struct {
+    REAL t0, step, tref, fac;
+    int ndata, nyears, bdint;
+  } kStations[] = {
+      {1901.0f, 1.0f, 1950.0f, 51.041752f, 1200, 1200, 20},
+      {1850.0f, 1.0f, 1850.0f, 0.0f, 160, 160, 10},
+      {1961.0f, 1.0f, 1900.0f, 733.5f, 720, 720, 3},
+      {1900.04166f, 1.0f / 12.0f, 0.19f, 0.0f, 600, -1, 5},
+      {1931.0f, 1.0f, 1955.0f, -12.25f, 47, 47, 4},
+  };
+  Tally cosines, sines;
+  for (const auto& s : kStations) {
+    const int D = s.nyears > 0 ? s.nyears : s.ndata;
+    const int nf = (D / 2) * s.bdint;
+    const int fstep = nf > 2400 ? nf / 2400 : 1;
+    const int istep = s.ndata > 120 ? s.ndata / 120 : 1;
+    for (int k = 1; k <= nf; k += fstep) {
+      const REAL F = static_cast<REAL>((XREAL(k % s.bdint) / XREAL(s.bdint) + XREAL(k / s.bdint)) / XREAL(D));
+      for (int i = 1; i <= s.ndata; i += istep) {
+        const REAL T = static_cast<REAL>(XREAL(s.t0) + XREAL(i - 1) * XREAL(s.step));
+        const XREAL ARGX = ((XREAL(T) - XREAL(s.tref)) + XREAL(s.fac)) * XREAL(F) * TP;
+        if (ARGX == 0.0L) continue;
+        check_cos(ARGX, cosines);
+        check_sin(static_cast<REAL>(ARGX), sines);
+      }
+    }
+  }
+  EXPECT_EQ(cosines.wrong, 0);
+  EXPECT_EQ(sines.wrong, 0);
+  EXPECT_GT(cosines.tried, 500000);
+  EXPECT_LT(cosines.open, cosines.tried / 10000 + 5);
+  EXPECT_LT(sines.open, sines.tried / 10000 + 5);
+}
+
+// Cosines on and near the rounding boundaries of REAL: X = acos(M + E) for
+// midpoints M of neighbouring REALs in (-1, 1) and offsets E from 0 to 2^-24
+// of M, also shifted by whole turns up to 2^17 radians.  Where cos X lies
+// within 2^-60 of a midpoint the shortcut must decline; where it lies
+// farther than 2^-40 it must prove; everywhere its proved results must be
+// those of cosl.
+TEST(FastTrig, CosinesNearRoundingBoundaries) {
+  std::mt19937_64 g(11);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> turns(-20000, 20000);
+  Tally at, between, far, shifted;
+  for (int i = 0; i < 10000; ++i) {
+    REAL f = static_cast<REAL>(unit(g) * std::exp2(-double(g() % 24)));
+    if (f == 0.0f) continue;
+    const REAL next = std::nextafter(f, g() % 2 ? 2.0f : -2.0f);
+    const XREAL mid = (XREAL(f) + XREAL(next)) / 2;
+    for (int k = -1; k <= 36; k += 1) {
+      const XREAL e = k < 0 ? 0.0L : std::fabs(mid) * std::exp2(-24.0L - k) * (g() % 2 ? 1 : -1);
+      const XREAL v = mid + e;
+      if (std::fabs(v) >= 1.0L) continue;
+      const XREAL x0 = std::acos(v);
+      const double d = boundary_distance(std::cos(x0));
+      Tally& t = d < 0x1p-60 ? at : d > 0x1p-40 ? far : between;
+      check_cos(x0, t);
+      check_cos(-x0, t);
+      check_cos(x0 + 2 * kPi * XREAL(turns(g)), shifted);
+    }
+  }
+  EXPECT_EQ(at.wrong + between.wrong + far.wrong + shifted.wrong, 0);
+  EXPECT_GT(at.tried, 3000);
+  EXPECT_GT(between.tried, 100000);
+  EXPECT_EQ(at.open, at.tried);
+  EXPECT_EQ(far.open, 0);
+  EXPECT_GT(far.tried, 100000);
+}
+
+// Sines near the rounding boundaries: every REAL angle of windows of 2^17
+// consecutive REALs (near 0.7, pi, 1000, 65000, and on both sides of 2^17
+// radians, where the shortcut's range ends), those whose sine lies within
+// 2^-30 of a midpoint counted apart.
+TEST(FastTrig, SinesNearRoundingBoundaries) {
+  const REAL kStarts[] = {0.7f, 3.1415f, 1000.0f, 65000.0f, 131071.0f, -131000.0f};
+  Tally all, near;
+  for (REAL start : kStarts) {
+    REAL a = start;
+    for (int i = 0; i < (1 << 17); ++i) {
+      check_sin(a, all);
+      if (boundary_distance(std::sin(XREAL(a))) < 0x1p-30) check_sin(a, near);
+      a = std::nextafter(a, std::numeric_limits<REAL>::infinity());
+    }
+  }
+  EXPECT_EQ(all.wrong, 0);
+  EXPECT_GT(near.tried, 1000);
+}
+
+// Special angles: zeros, the smallest values, angles next to the multiples
+// of pi/2 (cosine near 0, sine near 0 or +-1), the ends of the shortcut's
+// range, huge values, infinities and NaNs.
+TEST(FastTrig, SpecialAngles) {
+  Tally cosines, sines;
+  const XREAL kCos[] = {0.0L,
+                        -0.0L,
+                        0x1p-16445L,
+                        LDBL_MIN,
+                        0x1p-40L,
+                        0x1p17L,
+                        -0x1p17L,
+                        std::nextafter(0x1p17L, 0.0L),
+                        std::nextafter(0x1p17L, 1.0e6L),
+                        0x1.8p17L,
+                        1.0e6L,
+                        1.0e30L,
+                        LDBL_MAX,
+                        std::numeric_limits<XREAL>::infinity(),
+                        -std::numeric_limits<XREAL>::infinity(),
+                        std::numeric_limits<XREAL>::quiet_NaN()};
+  for (XREAL x : kCos) check_cos(x, cosines);
+  const REAL kSin[] = {0.0f,    -0.0f,   FLT_TRUE_MIN, FLT_MIN, 0x1p-40f, 131072.0f, -131072.0f,
+                       131073.0f, 1.0e6f, FLT_MAX,     std::numeric_limits<REAL>::infinity(),
+                       std::numeric_limits<REAL>::quiet_NaN()};
+  for (REAL a : kSin) check_sin(a, sines);
+  for (int k = -83000; k <= 83000; k += 7) {
+    const XREAL x = XREAL(k) * (kPi / 2);
+    check_cos(x, cosines);
+    check_cos(std::nextafter(x, 1.0e9L), cosines);
+    const REAL a = static_cast<REAL>(x);
+    check_sin(a, sines);
+    check_sin(std::nextafter(a, -1.0e9f), sines);
+  }
+  EXPECT_EQ(cosines.wrong, 0);
+  EXPECT_EQ(sines.wrong, 0);
+}
+
+// The series form: proved lanes as from the pairs, open lanes listed in
+// rising order.
+TEST(FastTrig, SeriesListsOpenLanes) {
+  constexpr int N = 64;
+  alignas(16) double XA[2 * N];
+  double XL[N];
+  for (int k = 0; k < N; ++k) {
+    const XREAL x = k % 5 == 0 ? 2.0e5L + k : 0.37L * k + 1.0e-3L;  // beyond the range every fifth
+    fast_trig::split(x, XA[2 * k], XL[k]);
+    XA[2 * k + 1] = k % 9 == 0 ? 0.0 : double(static_cast<REAL>(1.7L * k));
+  }
+  REAL CS[2 * N];
+  int OPEN[2 * N];
+  const int NOPEN = fast_trig::cos_sin_series(N, XA, XL, CS, OPEN);
+  std::vector<int> want;
+  for (int k = 0; k < N; ++k) {
+    alignas(16) REAL pair[2];
+    const int m = fast_trig::cos_sin_pair(XA + 2 * k, XL + k, pair);
+    if (m & 1) {
+      want.push_back(2 * k);
+    } else {
+      EXPECT_EQ(bits(CS[2 * k]), bits(pair[0])) << k;
+    }
+    if (m & 2) {
+      want.push_back(2 * k + 1);
+    } else {
+      EXPECT_EQ(bits(CS[2 * k + 1]), bits(pair[1])) << k;
+    }
+  }
+  EXPECT_EQ(std::vector<int>(OPEN, OPEN + NOPEN), want);
+  // Every fifth cosine is out of range and every ninth sine is of a zero
+  // angle, which the shortcut leaves to the long double function.
+  EXPECT_GE(NOPEN, N / 5 + N / 9);
+}
+
+}  // namespace
+}  // namespace tarven
