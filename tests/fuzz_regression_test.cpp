@@ -1,15 +1,17 @@
 // The inputs that the fuzz targets found (tests/fuzz_cases/<target>/) and
 // their seeds (fuzz/seeds/<target>/), run through the same checks as the
-// fuzzers.
+// fuzzers; and the limits that the findings led to, case by case.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "fuzz/harness.h"
+#include "layout/record_layout.h"
 
 namespace tarven {
 namespace {
@@ -49,6 +51,38 @@ TEST(FuzzRegression, EverySavedInputAndSeedPassesTheTargetsChecks) {
     }
   }
   EXPECT_GT(count, 0);
+}
+
+// n groups, one inside the other, around I1.
+std::string nested(int n, const std::string& count = "") {
+  std::string s = "(";
+  for (int k = 0; k < n; ++k) s += count + "(";
+  s += "I1";
+  for (int k = 0; k < n; ++k) s += ")";
+  return s + ")";
+}
+
+TEST(LayoutLimits, DeepOrHugeLayoutsAreRefusedAndTheSystemsOnesParse) {
+  // Eight groups deep parse; nine are refused before the stack can run out.
+  EXPECT_EQ(Layout(nested(8)).steps().size(), 1u);
+  EXPECT_THROW(Layout{nested(9)}, std::logic_error);
+  EXPECT_THROW(Layout{nested(20000)}, std::logic_error);
+  // Repeats multiply: 10^4 items are the most, 9^5 = 59049 are refused
+  // before they are built, and so are seven nested repeats of 1000.
+  EXPECT_EQ(Layout("(10(10(10(10(I1)))))").steps().size(), 10000u);
+  EXPECT_THROW(Layout{"(10(10(10(10(I1,I1)))))"}, std::logic_error);
+  EXPECT_THROW(Layout{nested(5, "9")}, std::logic_error);
+  EXPECT_THROW(Layout{nested(7, "1000")}, std::logic_error);
+  // Counts and widths up to 1000.
+  EXPECT_EQ(Layout("(1000X,I1000)").steps().size(), 2u);
+  EXPECT_THROW(Layout{"(1001X)"}, std::logic_error);
+  EXPECT_THROW(Layout{"(A1001)"}, std::logic_error);
+  EXPECT_THROW(Layout{"(F9.1001)"}, std::logic_error);
+  // The longest and most nested of the system's layouts.
+  EXPECT_EQ(Layout("(I1//////////////////////////////////////////////////////)").steps().size(),
+            55u);
+  EXPECT_EQ(Layout("(I8,12(2X,I7))").steps().size(), 25u);
+  EXPECT_EQ(Layout("(F14.4,2F13.7,4(F13.5))").steps().size(), 7u);
 }
 
 }  // namespace
