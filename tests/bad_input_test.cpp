@@ -173,6 +173,14 @@ TEST(BadInput, EveryFailureEndsWithItsMessageAndStatusOne) {
       {__LINE__, "missing data file", [](Inputs& in) { in.p.FILDAT[1] = "NOD2.DAT"; },
        "tarven: cannot open file \"NOD2.DAT\" for reading: No such file or directory", "",
        Left::FirstIntact},
+      {__LINE__, "a data file that is a folder",
+       [](Inputs& in) {
+         in.p.FILDAT[1] = "D2";
+         in.folders = {"D2"};
+       },
+       "tarven: cannot read file \"D2\": Is a directory", "", Left::FirstIntact},
+      {__LINE__, "a data file without an end", [](Inputs& in) { in.p.FILDAT[1] = "/dev/zero"; },
+       "tarven: cannot read file \"/dev/zero\": it holds more than 64 MiB", "", Left::FirstIntact},
       {__LINE__, "letters in a numeric field of a data file (February of record 3)",
        [](Inputs& in) { in.files["D2.DAT"] = replace_columns(in.files["D2.DAT"], 3, 18, "     1.5x"); },
        "tarven: cannot read \"     1.5x\" as a real number, F9.1, columns 18-26 of record 3 of "
