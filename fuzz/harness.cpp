@@ -3,8 +3,6 @@
 // else that escapes, and every failed check, ends the process.
 #include "harness.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,12 +43,15 @@ namespace {
 class Bytes {
  public:
   explicit Bytes(std::string_view s) : s_(s) {}
+  // The next byte.
   std::uint8_t byte() { return i_ < s_.size() ? std::uint8_t(s_[i_++]) : 0; }
+  // The next four bytes, least significant first.
   std::uint32_t u32() {
     std::uint32_t v = 0;
     for (int k = 0; k < 4; ++k) v |= std::uint32_t(byte()) << (8 * k);
     return v;
   }
+  // The bytes not taken yet.
   std::string_view rest() const { return i_ < s_.size() ? s_.substr(i_) : std::string_view(); }
 
  private:
@@ -93,6 +94,7 @@ class Console {
     std::rewind(in_);
     set_console(out_, in_);
   }
+  // Points the console back at the standard streams.
   ~Console() {
     end_console();
     set_console(stdout, stdin);
@@ -100,6 +102,7 @@ class Console {
     std::fclose(in_);
     std::free(buf_);
   }
+  // The bytes the console has shown so far.
   std::string text() {
     std::fflush(out_);
     return std::string(buf_, len_);
@@ -163,11 +166,20 @@ struct Pool {
   Text<18> t18[kMaxDests];
   Text<30> t30[kMaxDests];
 
+  // Every destination holds a value that no field of the targets reads.
   Pool() {
     for (int j = 0; j < kMaxDests; ++j) {
       i[j] = -123456789;
       r[j] = -1.25e-30f;
       l[j] = false;
+      t1[j].assign("#");
+      t3[j].assign("###");
+      t4[j].assign("####");
+      t8[j].assign("########");
+      t10[j].assign("##########");
+      t12[j].assign("############");
+      t18[j].assign("##################");
+      t30[j].assign("##############################");
     }
   }
   // The destination of data descriptor j (an integer when there is none).
@@ -217,7 +229,9 @@ std::string desc_text(const Desc& d) {
   }
 }
 
+// True for the characters that count as blanks in a numeric field.
 bool blank(char c) { return c == ' ' || c == '\t'; }
+// True for a decimal digit.
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // An integer field read by the rules of Iw: blanks dropped, an optional sign,
@@ -233,11 +247,7 @@ std::optional<INT> ref_int(const std::string& field) {
   if (k == s.size()) return std::nullopt;
   // Leading zeros first, so that long runs of them do not overflow.
   while (k + 1 < s.size() && s[k] == '0') ++k;
-  if (s.size() - k > 10) {
-    for (std::size_t j = k; j < s.size(); ++j)
-      if (!digit(s[j])) return std::nullopt;
-    return std::nullopt;
-  }
+  if (s.size() - k > 10) return std::nullopt;  // not an integer, or beyond 32 bits
   long long v = 0;
   for (; k < s.size(); ++k) {
     if (!digit(s[k])) return std::nullopt;
@@ -434,7 +444,10 @@ void field_input(std::string_view bytes) {
 
   std::unique_ptr<Pool> pool = std::make_unique<Pool>();
   Pool& p = *pool;
+  const Pool untouched;
   bool read_all = false;
+  bool stopped = false;
+  std::string report;
   try {
     Layout layout(text);
 #define D(j) p.dest(data, j)
@@ -447,20 +460,24 @@ void field_input(std::string_view bytes) {
   } catch (const RunStop& s) {
     check_stop(s, "", "fuzz.dat");
     FUZZ_CHECK(!s.report.empty(), "a field failure without a report");
-    return;
+    stopped = true;
+    report = s.report;
   } catch (const std::logic_error& e) {
     fault(std::string("a generated layout refused: ") + text + ": " + e.what());
   }
-  if (!read_all) {
-    FUZZ_CHECK(records.empty(), "end of file reported with records left");
+  if (records.empty()) {
+    FUZZ_CHECK(!read_all && !stopped, "no records, but the statement did not end");
     return;
   }
 
-  // Every value read, against the rules applied to its columns.
+  // The statement walked again by the rules: every value read must be the
+  // one its columns give, the first field that the rules refuse (or the
+  // first record past the end) must be where the statement stopped, and no
+  // destination from there on may have changed.
   std::size_t rec = 0, pos = 0;
   int j = 0;
+  std::string expect_stop;  // what the report must contain; empty: no stop
   for (const Desc& d : expanded) {
-    if (j >= kMaxDests) break;
     if (d.op == Layout::Skip) {
       pos += d.w;
       continue;
@@ -468,33 +485,43 @@ void field_input(std::string_view bytes) {
     if (d.op == Layout::Slash) {
       ++rec;
       pos = 0;
+      if (rec >= records.size()) {
+        expect_stop = "end of file: file \"fuzz.dat\" has no record " + std::to_string(rec + 1);
+        break;
+      }
       continue;
     }
-    FUZZ_CHECK(rec < records.size(), "a value read from a record that does not exist");
+    if (j >= kMaxDests) break;  // the values are used up: the statement ends here
     std::string field(d.w, ' ');
     if (pos < records[rec].size()) {
       std::string have = records[rec].substr(pos, d.w);
       field.replace(0, have.size(), have);
     }
+    const std::string where = "columns " + std::to_string(pos + 1) + "-" +
+                              std::to_string(pos + d.w) + " of record " +
+                              std::to_string(rec + 1) + " of file \"fuzz.dat\"";
     pos += d.w;
+    bool valid = true;
     switch (d.op) {
       case Layout::I: {
         std::optional<INT> v = ref_int(field);
-        FUZZ_CHECK(v && *v == p.i[j], text + " I field \"" + field + "\"");
+        valid = v.has_value();
+        if (valid) FUZZ_CHECK(*v == p.i[j], text + " I field \"" + field + "\"");
         break;
       }
       case Layout::F: {
         bool known = true;
         std::optional<REAL> v = ref_real(field, d.d, known);
-        FUZZ_CHECK(v.has_value(), text + " F field \"" + field + "\" should not read");
-        if (known)
-          FUZZ_CHECK(*v == p.r[j] || (std::isnan(*v) && std::isnan(p.r[j])),
+        valid = v.has_value();
+        if (valid && known)
+          FUZZ_CHECK(*v == p.r[j],
                      text + " F field \"" + field + "\" read as " + std::to_string(p.r[j]));
         break;
       }
       case Layout::L: {
         std::optional<LOGICAL> v = ref_logical(field);
-        FUZZ_CHECK(v && *v == p.l[j], text + " L field \"" + field + "\"");
+        valid = v.has_value();
+        if (valid) FUZZ_CHECK(*v == p.l[j], text + " L field \"" + field + "\"");
         break;
       }
       case Layout::A: {
@@ -504,8 +531,28 @@ void field_input(std::string_view bytes) {
       }
       default: break;
     }
+    if (!valid) {
+      expect_stop = ", " + desc_text(d) + ", " + where;
+      break;
+    }
     write_back(d, p, j);
     ++j;
+  }
+  if (expect_stop.empty()) {
+    FUZZ_CHECK(read_all && !stopped, text + " stopped: " + report);
+    return;
+  }
+  FUZZ_CHECK(stopped && report.find(expect_stop) != std::string::npos,
+             text + " should stop with \"" + expect_stop + "\", gave \"" + report + "\"");
+  // Nothing is stored from the failing field or any after it.
+  for (int k = j; k < kMaxDests; ++k) {
+    FUZZ_CHECK(p.i[k] == untouched.i[k] && std::memcmp(&p.r[k], &untouched.r[k], 4) == 0,
+               text + " destination " + std::to_string(k) + " changed after the stop");
+    if (k < int(data.size()) && data[k].op == Layout::A) {
+      int len = kTextLengths[data[k].text];
+      FUZZ_CHECK(p.text(k, len) == untouched.text(k, len),
+                 text + " text " + std::to_string(k) + " changed after the stop");
+    }
   }
 }
 
@@ -604,7 +651,9 @@ void whole_run(std::string_view bytes) {
   std::string console_text, err_text;
   {
     Console console(rest);
-    // The stop's lines go to the standard error stream; take them in.
+    // The stop's lines go to the standard error stream; take them in by
+    // pointing the C library's stderr (a variable in glibc) at memory.  The
+    // sanitizers write to descriptor 2 itself, so their reports still show.
     char* ebuf = nullptr;
     std::size_t elen = 0;
     std::FILE* err = open_memstream(&ebuf, &elen);

@@ -28,6 +28,7 @@ I, F, A, L, X, SLASH = range(6)
 
 
 def descriptors(items, repeat=0, lo=0, hi=0, records=b""):
+    """An input of field_input: the descriptors, the group around lo..hi, the records."""
     out = bytes([len(items) - 1])
     for kind, w, d in items:
         out += bytes([kind, w - 1, d])
@@ -36,6 +37,7 @@ def descriptors(items, repeat=0, lo=0, hi=0, records=b""):
 
 def params(nsta=1, names=("D1.DAT",), eol="\r\n", ivar="1", long="F", full="T", same="F",
            mlast="12"):
+    """A parameter file with the given values and the defaults of the tests."""
     values = [("IVAR=  ", ivar), ("VUNITS=", "DEG C"), ("VTIME= ", "YEARS"), ("NS  =  ", "1"),
               ("NQ  =  ", "1"), ("MFIRST=", "1"), ("MLAST= ", mlast), ("MONTH= ", "1"),
               ("NFIRST=", "1900"), ("NLAST= ", "2100"), ("ITIME= ", "0"),
@@ -49,11 +51,13 @@ def params(nsta=1, names=("D1.DAT",), eol="\r\n", ivar="1", long="F", full="T", 
 
 
 def station(idnum, first, last, name):
+    """One station list record."""
     return ("%8d     %4d     %4d %8.1f %8.1f%7.0f%-18s\r\n"
             % (idnum, first, last, 52.1, 5.2, 2, name)).encode()
 
 
 def real_records(first, years):
+    """Records of (I8,12(F9.1)) for the given number of years from first."""
     s = ""
     for k in range(years):
         s += "%8d" % (first + k) + "".join("%9.1f" % (10 + (k * 7 + m) % 5) for m in range(12))
@@ -62,6 +66,7 @@ def real_records(first, years):
 
 
 def event_records(first, years):
+    """Records of (I8,12(2X,I7)) for the given number of years from first."""
     s = ""
     for k in range(years):
         s += "%8d" % (first + k) + "".join("  %7d" % ((k + m) % 4) for m in range(12)) + "\r\n"
@@ -69,6 +74,7 @@ def event_records(first, years):
 
 
 def reader_header(ivar_index, long, mbeg, mend, nyfst, nylst, nfirst, nlast, repeat=0):
+    """The leading bytes of a series_reader input: RDDAT's arguments."""
     # IVAR index, LONG, MBEG + 1, MEND + 1, FACTOR 1.0, EXPON 0.0, four years
     # as offsets from 1900, the repeat byte.
     return bytes([ivar_index, long, mbeg + 1, mend + 1, 0, 0,
@@ -76,6 +82,7 @@ def reader_header(ivar_index, long, mbeg, mend, nyfst, nylst, nfirst, nlast, rep
 
 
 def main():
+    """Writes every seed file."""
     seeds = {
         "layout_parse": [s.encode() for s in LAYOUTS],
         "field_input": [
