@@ -59,19 +59,21 @@ class Bytes {
   std::size_t i_ = 0;
 };
 
-// A folder of this process for the files of the targets, removed at exit.
+// A folder of this process for the files of the targets, removed at exit
+// (the path is never destroyed, so the exit handler can still use it).
 const std::filesystem::path& scratch() {
-  static const std::filesystem::path dir = [] {
+  static const std::filesystem::path* const dir = [] {
     const char* t = std::getenv("TMPDIR");
     std::string tmpl = std::string(t && *t ? t : "/tmp") + "/tarven-fuzz-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) fault("cannot make a scratch folder");
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(scratch(), ec);
-    });
-    return std::filesystem::path(tmpl);
+    return new std::filesystem::path(tmpl);
   }();
-  return dir;
+  static const bool removed_at_exit = std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(*dir, ec);
+  }) == 0;
+  (void)removed_at_exit;
+  return *dir;
 }
 
 // Writes bytes to the file path, replacing what it held.
