@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Benchmark of the network driver on a generated network:
-#   bench/network_bench.sh [STATIONS] [YEARS]      (default 10000 stations, 60 years)
+#   bench/network_bench.sh [STATIONS] [YEARS]      (default 10000 stations, 50 years)
 # Runs the network on one core (--jobs 1) and on all cores, and prints the
 # stations per second of each, the scaling efficiency, and the share of the
 # driver's own work (checks, sharding, merging) in the total.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-10000}
-years=${2:-60}
+years=${2:-50}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/tools/make_network.py" "$work" "$n" "$years"

@@ -3,9 +3,10 @@
 
     tools/make_network.py DIR STATIONS [YEARS]
 
-DIR gets template.nl (January, all bands of the station's own length),
+DIR gets template.nl (all twelve months of every year, time in months,
+every band of the station's own length with two frequencies per band),
 stations.lst, files.txt and data/S0000001.DAT ... with YEARS years (default
-60) of monthly temperatures each: a seasonal cycle, a multi-year cycle,
+50) of monthly temperatures each: a seasonal cycle, a multi-year cycle,
 noise from a fixed generator, and some missing months.
 """
 import math
@@ -17,7 +18,7 @@ def main():
     if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     out, n = sys.argv[1], int(sys.argv[2])
-    years = int(sys.argv[3]) if len(sys.argv) == 4 else 60
+    years = int(sys.argv[3]) if len(sys.argv) == 4 else 50
     os.makedirs(os.path.join(out, "data"), exist_ok=True)
     state = 12345
     def uniform():
@@ -27,8 +28,8 @@ def main():
     labels = ["IVAR=", "VUNITS=", "VTIME=", "NS=", "NQ=", "MFIRST=", "MLAST=", "MONTH=",
               "NFIRST=", "NLAST=", "ITIME=", "NSTA=", "SAME=", "IBDBEG=", "IBDEND=", "IBDINT=",
               "IPHASE=", "NYEARS=", "EXPON=", "FACTOR=", "TREF=", "LONG=", "FULL=", "CUTOFF="]
-    values = ["1", "DEG C", "YEARS", "1", "1", "1", "1", "1", "1800", "2100", "0", "1", "F",
-              "1", "600", "1", "0", "-1", "0.0", "1.0", "1900.", "F", "T", "0.0"]
+    values = ["1", "DEG C", "MONTHS", "1", "1", "1", "1", "1", "1800", "2100", "1", "1", "F",
+              "1", "600", "2", "0", "-1", "0.0", "1.0", "1900.", "T", "T", "0.0"]
     with open(os.path.join(out, "template.nl"), "w", newline="") as f:
         for l, v in zip(labels, values):
             f.write("%-7s%s\r\n" % (l, v))

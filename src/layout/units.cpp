@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
+#include <string>
 
 #include "layout/fields.h"
 #include "layout/record_layout.h"
@@ -122,6 +122,38 @@ std::string file_name(std::string_view name) {
   return std::string(name);
 }
 
+// The most bytes an input file may hold: far beyond any file of a run, and
+// a bound for names of devices without an end such as /dev/zero.
+constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
+
+// The whole content of the file at path; a file that cannot be opened or
+// read, or that holds more than kMaxFileBytes, is a run-time error.
+std::string read_whole(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    int err = errno;
+    fail("cannot open file \"" + path + "\" for reading: " + std::strerror(err));
+  }
+  std::string data;
+  char buf[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    data.append(buf, n);
+    if (data.size() > kMaxFileBytes) {
+      std::fclose(f);
+      fail("cannot read file \"" + path + "\": it holds more than " +
+           std::to_string(kMaxFileBytes >> 20) + " MiB");
+    }
+  }
+  if (std::ferror(f)) {
+    int err = errno;
+    std::fclose(f);
+    fail("cannot read file \"" + path + "\": " + std::strerror(err));
+  }
+  std::fclose(f);
+  return data;
+}
+
 }  // namespace
 
 void write(INT unit, const Layout& layout, std::initializer_list<Item> items) {
@@ -156,16 +188,9 @@ void open_old(INT unit, std::string_view name) {
     if (it->second->input && it->second->name == path) return;
     units().erase(it);
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    int err = errno;
-    fail("cannot open file \"" + path + "\" for reading: " + std::strerror(err));
-  }
-  std::ostringstream s;
-  s << f.rdbuf();
   auto u = std::make_unique<FileUnit>();
   u->name = path;
-  u->data = s.str();
+  u->data = read_whole(path);
   units()[unit] = std::move(u);
 }
 

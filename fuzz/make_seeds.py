@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/seeds/<target>/.
+
+The seeds are well-formed inputs of each target: the program's own layout
+strings, the descriptors of its records, a parameter file, station data
+files of both layouts and a whole run.  The fuzzers mutate them from there.
+"""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+LAYOUTS = [
+    "(7X,I5)", "(7X,A8)", "(7X,L5)", "(7X,F6.4)", "(7X,A12)", "(7X,A30)", "(A3)", "(A8)",
+    "(I8,12(F9.1))", "(I8,12(2X,I7))", "(I8,2(5X,I4),2(1X,F8.1),F7.0,A18)",
+    "(I1//////////////////////////////////////////////////////)", "(3(F13.5,1X))",
+    "(F14.4,2F13.7,4(F13.5))", "('RUN DATE: ',1X,A10)", "(' OUTPUT FILENAME IS:',2X,A12)",
+    "('TREF=',F10.5,'FAC=',F10.5)",
+    "('\" DFT FOR \"',I7,'\"',A18,'\"',1X,'\"LAT =\"',F8.1,1X,'\"LON =\"',F8.1,1X,"
+    "'\"ELV =\"',F7.0,/,4X,'\"',A5,A9,'\"',A8,'\"(S)\"',I5,'-',I4,'  (',I3,"
+    "' NON-MISSING ',A4,I3,' MISSING ',A4,')\"')",
+    "('\"MEAN = \"',G14.8,5X,'\"SD = \"',G14.8,3X,'\"',A8,'\"',//,9X,'\"BAND\"')",
+    "('IPHASE=',I5,'ITIME=',I5,'MOFST=',I5,'MOLST=',I5,'NFIRST=',I5)",
+]
+
+# Descriptor codes of the field_input target: kind (I F A L X /), width - 1,
+# decimals; the A kind's destination length is chosen by kind // 6.
+I, F, A, L, X, SLASH = range(6)
+
+
+def descriptors(items, repeat=0, lo=0, hi=0, records=b""):
+    """An input of field_input: the descriptors, the group around lo..hi, the records."""
+    out = bytes([len(items) - 1])
+    for kind, w, d in items:
+        out += bytes([kind, w - 1, d])
+    return out + bytes([repeat, lo, hi - lo]) + records
+
+
+def params(nsta=1, names=("D1.DAT",), eol="\r\n", ivar="1", long="F", full="T", same="F",
+           mlast="12"):
+    """A parameter file with the given values and the defaults of the tests."""
+    values = [("IVAR=  ", ivar), ("VUNITS=", "DEG C"), ("VTIME= ", "YEARS"), ("NS  =  ", "1"),
+              ("NQ  =  ", "1"), ("MFIRST=", "1"), ("MLAST= ", mlast), ("MONTH= ", "1"),
+              ("NFIRST=", "1900"), ("NLAST= ", "2100"), ("ITIME= ", "0"),
+              ("NSTA=  ", str(nsta)), ("SAME=  ", same), ("IBDBEG=", "1"), ("IBDEND=", "3"),
+              ("IBDINT=", "1"), ("IPHASE=", "0"), ("NYEARS=", "8"), ("EXPON= ", "0.0"),
+              ("FACTOR=", "1.0"), ("TREF=  ", "1900."), ("LONG=  ", long), ("FULL=  ", full),
+              ("CUTOFF=", "0.0")]
+    s = "".join(label + value + eol for label, value in values)
+    s += "".join("FILDAT " + n + eol for n in names)
+    return (s + "FILHDR STATIONS.LST" + eol).encode()
+
+
+def station(idnum, first, last, name):
+    """One station list record."""
+    return ("%8d     %4d     %4d %8.1f %8.1f%7.0f%-18s\r\n"
+            % (idnum, first, last, 52.1, 5.2, 2, name)).encode()
+
+
+def real_records(first, years):
+    """Records of (I8,12(F9.1)) for the given number of years from first."""
+    s = ""
+    for k in range(years):
+        s += "%8d" % (first + k) + "".join("%9.1f" % (10 + (k * 7 + m) % 5) for m in range(12))
+        s += "\r\n"
+    return s.encode()
+
+
+def event_records(first, years):
+    """Records of (I8,12(2X,I7)) for the given number of years from first."""
+    s = ""
+    for k in range(years):
+        s += "%8d" % (first + k) + "".join("  %7d" % ((k + m) % 4) for m in range(12)) + "\r\n"
+    return s.encode()
+
+
+def reader_header(ivar_index, long, mbeg, mend, nyfst, nylst, nfirst, nlast, repeat=0):
+    """The leading bytes of a series_reader input: RDDAT's arguments."""
+    # IVAR index, LONG, MBEG + 1, MEND + 1, FACTOR 1.0, EXPON 0.0, four years
+    # as offsets from 1900, the repeat byte.
+    return bytes([ivar_index, long, mbeg + 1, mend + 1, 0, 0,
+                  nyfst - 1900, nylst - 1900, nfirst - 1900, nlast - 1900, repeat])
+
+
+def main():
+    """Writes every seed file."""
+    seeds = {
+        "layout_parse": [s.encode() for s in LAYOUTS],
+        "field_input": [
+            descriptors([(I, 8, 0), (F, 9, 1)], 12, 1, 1, b"    1951     12.3  -1 2.5"),
+            descriptors([(X, 7, 0), (I, 5, 0)], records=b"IVAR=  1\n"),
+            descriptors([(X, 7, 0), (L, 5, 0)], records=b"SAME=  .TRUE.\n"),
+            descriptors([(X, 7, 0), (F, 6, 4)], records=b"TREF=  1900.\n"),
+            descriptors([(X, 7, 0), (A + 6 * 5, 12, 0)], records=b"FILDAT D1.DAT\n"),
+            descriptors([(I, 8, 0), (X, 2, 0), (I, 7, 0)], 12, 1, 2,
+                        b"    1951       3      -1\n"),
+            descriptors([(I, 3, 0), (SLASH, 1, 0), (I, 3, 0)], records=b"  1\n  2\n"),
+            descriptors([(F, 9, 1), (F, 9, 1)], records=b"  1.5E+03 -.5D-2\n"),
+        ],
+        "parameter_file": [params(), params(eol="\n"),
+                           params(3, ("A.DAT", "B.DAT", "C.DAT"), long="T", full="F")],
+        "series_reader": [
+            reader_header(0, 0, 1, 1, 1951, 1958, 1900, 2100) + real_records(1951, 8),
+            reader_header(0, 1, 1, 1, 1951, 1958, 1900, 2100) + real_records(1951, 8),
+            reader_header(3, 0, 3, 1, 1951, 1958, 1955, 1957) + event_records(1951, 8),
+            reader_header(1, 1, 1, 1, 1951, 2149, 1900, 2149, 220)
+            + real_records(1951, 1),
+        ],
+        "whole_run": [
+            params() + b"\0" + station(12345, 1951, 1958, "DE BILT") + b"\0"
+            + real_records(1951, 8) + b"\0\0",
+            params(2, ("D1.DAT", "D2.DAT"), full="F") + b"\0"
+            + station(12345, 1951, 1958, "DE BILT") + station(777, 1951, 1960, "UKKEL")
+            + b"\0" + real_records(1951, 8) + b"\0" + real_records(1951, 10) + b"\0y\nNEW\n",
+            # The same station twice: the second report exists, a new name.
+            params(2, ("D1.DAT", "D2.DAT")) + b"\0" + station(12345, 1951, 1958, "DE BILT") * 2
+            + b"\0" + real_records(1951, 8) + b"\0" + real_records(1951, 8) + b"\0y\nNEW\n",
+            params(1, same="T", mlast="3") + b"\0" + station(12345, 1951, 1958, "DE BILT")
+            + b"\0" + real_records(1951, 8) + b"\0\0",
+            params(1, ivar="4", long="T") + b"\0" + station(12345, 1951, 1958, "EVENTS")
+            + b"\0" + event_records(1951, 8) + b"\0\0",
+            params(-11, ()) + b"\0\0\0\0",
+        ],
+    }
+    for target, inputs in seeds.items():
+        folder = os.path.join(HERE, "seeds", target)
+        os.makedirs(folder, exist_ok=True)
+        for k, data in enumerate(inputs):
+            with open(os.path.join(folder, "seed%02d" % k), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
