@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/tools/make_network.py" "$work" "$n" "$years"
 cores=$(nproc)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-826034820}
 run() {  # jobs out
   local start end
   start=$(date +%s.%N)

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -211,7 +214,31 @@ bool load_plan(const fs::path& out, Plan& p) {
   return true;
 }
 
-// Lays out the shard folders of a checked network.
+// Writes one shard's folder: its parameter file, station list, links to its
+// data files and the list of the reports it writes.
+void lay_out_shard(const Network& n, Shard& sh) {
+  fs::create_directories(sh.dir);
+  std::string list, reports;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < sh.count; ++i) {
+    const Station& s = n.stations[sh.first + i];
+    list += s.record + "\r\n";
+    names.push_back(data_link_name(s.data, int(i + 1), names));
+    fs::path link = sh.dir / names.back();
+    std::error_code ec;
+    fs::remove(link, ec);
+    fs::create_symlink(s.data, link);
+    for (int month : report_months(n.tpl)) {
+      sh.reports.push_back(report_name(n.tpl, s.idnum, month));
+      reports += sh.reports.back() + "\n";
+    }
+  }
+  write_file(sh.dir / "TARVEN.NL", shard_parameters(n.tpl, names));
+  write_file(sh.dir / "STATIONS.LST", list);
+  write_file(sh.dir / "reports.txt", reports);
+}
+
+// Lays out the shard folders of a checked network, several at a time.
 void make_shards(const Network& n, const Options& o, Plan& p) {
   fs::create_directories(p.out / "shards");
   fs::create_directories(p.out / "reports");
@@ -222,27 +249,26 @@ void make_shards(const Network& n, const Options& o, Plan& p) {
     sh.first = first;
     sh.count = std::min(n.stations.size() - first, std::size_t(o.shard_size));
     sh.dir = p.out / "shards" / shard_name(sh.number);
-    fs::create_directories(sh.dir);
-    std::string list, reports;
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < sh.count; ++i) {
-      const Station& s = n.stations[first + i];
-      list += s.record + "\r\n";
-      names.push_back(data_link_name(s.data, int(i + 1), names));
-      fs::path link = sh.dir / names.back();
-      std::error_code ec;
-      fs::remove(link, ec);
-      fs::create_symlink(s.data, link);
-      for (int month : report_months(n.tpl)) {
-        sh.reports.push_back(report_name(n.tpl, s.idnum, month));
-        reports += sh.reports.back() + "\n";
-      }
-    }
-    write_file(sh.dir / "TARVEN.NL", shard_parameters(n.tpl, names));
-    write_file(sh.dir / "STATIONS.LST", list);
-    write_file(sh.dir / "reports.txt", reports);
     p.shards.push_back(sh);
   }
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto worker = [&] {
+    for (std::size_t k; (k = next++) < p.shards.size();) {
+      try {
+        lay_out_shard(n, p.shards[k]);
+      } catch (...) {
+        std::lock_guard<std::mutex> hold(failure_lock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 16);
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Moves a finished shard's reports into DIR/reports; true when the shard
@@ -504,7 +530,8 @@ std::size_t failure_table(const Plan& p) {
 
 }  // namespace
 
-int network_main(int argc, char** argv) {
+// The network command itself; file system failures throw.
+int run_network(int argc, char** argv) {
   auto t0 = Clock::now();
   Options o;
   std::string error;
@@ -608,6 +635,15 @@ int network_main(int argc, char** argv) {
   std::fprintf(stderr, "%zu of %zu shards done; checks and sharding %.2f s, shards %.2f s, merging %.2f s\n",
                p.shards.size() - failed, p.shards.size(), secs(t0, t1), secs(t1, t2), secs(t2, t3));
   return failed ? 1 : 0;
+}
+
+int network_main(int argc, char** argv) {
+  try {
+    return run_network(argc, argv);
+  } catch (const fs::filesystem_error& e) {
+    std::fprintf(stderr, "tarven-network: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace tarven::network
