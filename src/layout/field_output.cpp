@@ -19,21 +19,29 @@ bool put_special(std::string& rec, REAL v, int w) {
   return true;
 }
 
-// Writes sign, integer digits, point and d decimals of r right-justified in w
-// columns; asterisks when they do not fit.
-void put_fixed(std::string& rec, const Rounded& r, bool negative, int w, int d) {
-  int nint = r.exp10 > 0 ? r.exp10 : 0;
-  bool minus = negative && !r.all_zero;
-  int len = nint + 1 + d + (minus ? 1 : 0);
-  bool lead0 = nint == 0 && len < w;
+// Starts a numeric field of w columns whose body (from the point or the
+// first digit on) takes body columns: the blanks, the minus sign and, when
+// zero_first allows it and a column is free, a 0 before the point.  False,
+// with the field filled with asterisks, when the body does not fit.
+bool start_field(std::string& rec, int w, int body, bool minus, bool zero_first) {
+  int len = body + (minus ? 1 : 0);
+  bool lead0 = zero_first && len < w;
   if (lead0) ++len;
   if (len > w) {
     rec.append(w, '*');
-    return;
+    return false;
   }
   rec.append(w - len, ' ');
   if (minus) rec.push_back('-');
   if (lead0) rec.push_back('0');
+  return true;
+}
+
+// Writes sign, integer digits, point and d decimals of r right-justified in w
+// columns; asterisks when they do not fit.
+void put_fixed(std::string& rec, const Rounded& r, bool negative, int w, int d) {
+  int nint = r.exp10 > 0 ? r.exp10 : 0;
+  if (!start_field(rec, w, nint + 1 + d, negative && !r.all_zero, nint == 0)) return;
   auto digit_at = [&](int i) { return char('0' + (i >= 0 && i < r.n ? r.digit[i] : 0)); };
   for (int k = 0; k < nint; ++k) rec.push_back(digit_at(k));
   rec.push_back('.');
@@ -90,16 +98,7 @@ void put_G(std::string& rec, REAL v, int w, int d) {
     tail.push_back(char('0' + a / 10 % 10));
     tail.push_back(char('0' + a % 10));
   }
-  int len = 1 + d + int(tail.size()) + (minus ? 1 : 0);
-  bool lead0 = len < w;
-  if (lead0) ++len;
-  if (len > w) {
-    rec.append(w, '*');
-    return;
-  }
-  rec.append(w - len, ' ');
-  if (minus) rec.push_back('-');
-  if (lead0) rec.push_back('0');
+  if (!start_field(rec, w, 1 + d + int(tail.size()), minus, true)) return;
   rec.push_back('.');
   for (int i = 0; i < d; ++i) rec.push_back(char('0' + (i < r.n ? r.digit[i] : 0)));
   rec += tail;
