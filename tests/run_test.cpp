@@ -357,6 +357,21 @@ TEST(Run, SameRepeatsEveryStationForEachMonth) {
             std::string::npos);
 }
 
+TEST(Run, AReportThatCannotBeWrittenWholeIsAnError) {
+  // A file size limit of 1 KiB (with its signal ignored, so writes fail
+  // with an error instead) keeps the report from reaching the disk whole.
+  OneStation s;
+  s.p.IBDEND = "4";
+  s.dir.write("TARVEN.NL", s.p.text());
+  std::string cmd = "cd '" + s.dir.path().string() +
+                    "' && SOURCE_DATE_EPOCH=826034820 TZ=UTC bash -c \"trap '' XFSZ; ulimit -f 1; "
+                    "exec '" TARVEN_BIN "' TARVEN.NL\" </dev/null >/dev/null 2>.stderr";
+  int rc = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+  EXPECT_EQ(s.dir.read(".stderr"),
+            "tarven: cannot write file \"T0112345.DFT\": File too large" + kErrorStop);
+}
+
 TEST(Run, BareLineFeedParameterFile) {
   OneStation s;
   s.p.eol = "\n";

@@ -221,7 +221,23 @@ void rewind(INT unit) {
   it->second->ended = false;
 }
 
-void close(INT unit) { units().erase(unit); }
+void close(INT unit) {
+  auto it = units().find(unit);
+  if (it == units().end()) return;
+  std::unique_ptr<FileUnit> u = std::move(it->second);
+  units().erase(it);
+  if (u->out == nullptr) return;
+  // A report that did not reach the disk whole (a full disk, a size limit)
+  // is an error, never a normal end.
+  bool failed = std::ferror(u->out) != 0;
+  errno = 0;
+  failed = std::fclose(u->out) != 0 || failed;
+  int err = errno;
+  u->out = nullptr;
+  if (failed)
+    fail("cannot write file \"" + u->name + "\": " +
+         (err ? std::strerror(err) : "an output error"));
+}
 
 void close_all_units() { units().clear(); }
 
