@@ -71,12 +71,13 @@ void write_statement(const Layout& layout, std::initializer_list<Item> items, Re
   sink.record(rec);
 }
 
+void end_of_file(const Layout& layout, const RecordSource& src) {
+  fail("end of file: " + src.describe() + " has no record " +
+       std::to_string(src.record_number() + 1) + " (reading \"" + layout.source() + "\")");
+}
+
 bool read_statement(const Layout& layout, std::initializer_list<Dest> dests, RecordSource& src) {
   std::string_view rec;
-  auto end_of_file = [&]() {
-    fail("end of file: " + src.describe() + " has no record " +
-         std::to_string(src.record_number() + 1) + " (reading \"" + layout.source() + "\")");
-  };
   if (!src.next(rec)) return false;
   std::size_t pos = 0;
   const Dest* next = dests.begin();
@@ -88,7 +89,7 @@ bool read_statement(const Layout& layout, std::initializer_list<Dest> dests, Rec
       case Layout::Lit: throw std::logic_error("layout \"" + layout.source() + "\": literal on input");
       case Layout::Skip: pos += s.w; break;
       case Layout::Slash:
-        if (!src.next(rec)) end_of_file();
+        if (!src.next(rec)) end_of_file(layout, src);
         pos = 0;
         break;
       default: {

@@ -27,6 +27,10 @@ struct RecordSource {
 
 void write_statement(const Layout& layout, std::initializer_list<Item> items, RecordSink& sink);
 
+// Stops the run with the report of an end of file met by a statement of
+// layout on src.
+[[noreturn]] void end_of_file(const Layout& layout, const RecordSource& src);
+
 // False when the source ends before the statement's first record; every
 // other failure is a run-time error.
 bool read_statement(const Layout& layout, std::initializer_list<Dest> dests, RecordSource& src);

@@ -175,10 +175,8 @@ bool read_or_end(INT unit, const Layout& layout, std::initializer_list<Dest> des
 
 void read(INT unit, const Layout& layout, std::initializer_list<Dest> dests) {
   if (read_or_end(unit, layout, dests)) return;
-  const RecordSource& src =
-      unit == CONSOLE ? static_cast<const RecordSource&>(console()) : unit_for(unit, true);
-  fail("end of file: " + src.describe() + " has no record " +
-       std::to_string(src.record_number() + 1) + " (reading \"" + layout.source() + "\")");
+  end_of_file(layout, unit == CONSOLE ? static_cast<const RecordSource&>(console())
+                                      : unit_for(unit, true));
 }
 
 void open_old(INT unit, std::string_view name) {
