@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "input/file_names.h"
 #include "layout/record_layout.h"
 #include "network/network.h"
 #include "run/report.h"
@@ -165,18 +166,18 @@ void read_data_files(const Options& o, Network& n) {
 
 // Two stations whose reports would have the same name.
 void check_report_names(const Options& o, Network& n) {
-  std::unordered_map<std::int32_t, std::size_t> first;
+  // The months are the same for every station, so the first month's
+  // names decide.
+  std::unordered_map<std::string, std::size_t> first;
   first.reserve(n.stations.size());
   for (std::size_t i = 0; i < n.stations.size(); ++i) {
-    std::int64_t id = n.stations[i].idnum;
-    std::int32_t key = std::int32_t((id < 0 ? -id : id) % 100000);
-    auto [it, fresh] = first.emplace(key, i);
+    std::string name = report_name(n.tpl, n.stations[i].idnum, n.tpl.month);
+    auto [it, fresh] = first.emplace(name, i);
     if (!fresh)
       n.problems.push_back("station list \"" + o.stations + "\", records " +
                            std::to_string(it->second + 1) + " and " + std::to_string(i + 1) +
                            ": stations " + std::to_string(n.stations[it->second].idnum) + " and " +
-                           std::to_string(n.stations[i].idnum) + " would both write " +
-                           report_name(n.tpl, n.stations[i].idnum, n.tpl.month));
+                           std::to_string(n.stations[i].idnum) + " would both write " + name);
   }
 }
 
@@ -198,13 +199,9 @@ std::vector<int> report_months(const Template& t) {
 }
 
 std::string report_name(const Template& t, std::int32_t idnum, int month) {
-  static const char kLetter[] = "TRSEPCH";
-  char letter = t.ivar >= 1 && t.ivar <= 6 ? kLetter[t.ivar - 1] : 'H';
-  std::int64_t id = idnum;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%c%02d%05d.DFT", letter, month % 100,
-                int((id < 0 ? -id : id) % 100000));
-  return buf;
+  Text<12> FNAME;
+  MKFNAM(t.ivar, 2, month, idnum, 3, FNAME);
+  return std::string(FNAME.trimmed());
 }
 
 std::int64_t estimated_pairs(const Template& t, const Station& s) {
