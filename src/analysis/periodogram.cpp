@@ -69,14 +69,6 @@ XREAL ATAN2(XREAL Y, XREAL X) {
   return std::atan2(Y, X);
 }
 
-// Number of frequencies of the grid walk over bands IBDBEG..IBDEND with
-// IBDINT frequencies per band: the last band gives one, band 0 one fewer.
-std::int64_t grid_count(INT IBDBEG, INT IBDEND, INT IBDINT) {
-  if (IBDINT <= 0 || IBDBEG > IBDEND) return 0;
-  std::int64_t n = (std::int64_t(IBDEND) - std::int64_t(IBDBEG)) * std::int64_t(IBDINT) + 1;
-  if (IBDBEG <= 0 && 0 <= IBDEND) n = n - 1;
-  return n;
-}
 
 // Walks the band grid in rising frequency and hands every frequency's IBAND,
 // IBD and working FAC to EVAL, the working FAC set to 0 from the Nyquist
@@ -348,6 +340,15 @@ void work_through(SharedWalk& S) {
 }
 
 }  // namespace
+
+// The number of frequencies of the grid walk over bands IBDBEG..IBDEND with
+// IBDINT frequencies per band: the last band gives one, band 0 one fewer.
+std::int64_t grid_count(INT IBDBEG, INT IBDEND, INT IBDINT) {
+  if (IBDINT <= 0 || IBDBEG > IBDEND) return 0;
+  std::int64_t n = (std::int64_t(IBDEND) - std::int64_t(IBDBEG)) * std::int64_t(IBDINT) + 1;
+  if (IBDBEG <= 0 && 0 <= IBDEND) n = n - 1;
+  return n;
+}
 
 // Whether the station walk gives the literal walk's results for this
 // station: at least one frequency, 2 to NMAX entries, XMISS finite and above

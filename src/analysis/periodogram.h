@@ -1,9 +1,16 @@
 // The harmonic periodogram over the band grid.
 #pragma once
 
+#include <cstdint>
+
 #include "tarven/kinds.h"
 
 namespace tarven {
+
+// The number of frequencies of the grid walk over the (clamped) bands IBDBEG
+// to IBDEND with IBDINT frequencies per band: the last band gives one, band
+// 0 one fewer.
+std::int64_t grid_count(INT IBDBEG, INT IBDEND, INT IBDINT);
 
 // Fits one cosine wave at every frequency of the band grid and stores BAND,
 // FREQ, RSQ, AMP, PHA and FRATIO; clamps IBDBEG and IBDEND in place.  The

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "analysis/periodogram.h"
 #include "input/file_names.h"
 #include "layout/record_layout.h"
 #include "network/network.h"
@@ -212,8 +213,8 @@ std::int64_t estimated_pairs(const Template& t, const Station& s) {
   std::int64_t end = std::min<std::int64_t>(t.ibdend, nbands);
   std::int64_t beg = std::max<std::int64_t>(t.ibdbeg, 0);
   if (beg > end) beg = end;
-  std::int64_t freqs = t.ibdint > 0 ? (end - beg) * t.ibdint + 1 - (beg <= 0 && end >= 0) : 0;
-  return ndata * std::max<std::int64_t>(freqs, 0) * std::int64_t(report_months(t).size());
+  std::int64_t freqs = grid_count(INT(beg), INT(end), t.ibdint);
+  return ndata * freqs * std::int64_t(report_months(t).size());
 }
 
 std::string data_link_name(const std::string& path, int n, const std::vector<std::string>& taken) {
