@@ -29,7 +29,7 @@ Kernel best_kernel() {
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
       __builtin_cpu_supports("avx512vl"))
     return Kernel::avx512;
-  if (__builtin_cpu_supports("avx2")) return Kernel::avx2;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Kernel::avx2;
   return Kernel::sse2;
 }
 

@@ -5,8 +5,8 @@
 
 namespace tarven {
 
-// The station walk's kernels: SSE2 (every x86-64), AVX2, AVX-512 (F, DQ,
-// VL).  All give the same bits; they differ in how many frequencies they
+// The station walk's kernels: SSE2 (every x86-64), AVX2 with FMA, AVX-512
+// (F, DQ, VL).  All give the same bits; they differ in how many frequencies they
 // evaluate side by side.
 enum class Kernel { sse2 = 0, avx2 = 1, avx512 = 2 };
 

@@ -45,61 +45,104 @@ __attribute__((always_inline)) inline typename L::F settle(typename L::D y, type
   return lo;
 }
 
-// Cosine of XH + XL (known within angle_rel * |XH| of the angle X whose
-// cosine is wanted) and sine of the REAL angle A, lane by lane.  K is the
-// quadrant of XH; R = X - K pi/2 and RS = A - K pi/2 are the reduced
-// angles.  For even K the cosine is +-cos R and the sine +-sin RS; for odd
-// K the cosine is -+sin R and the sine +-cos RS: so one sine polynomial and
-// one cosine polynomial serve both results of a lane.  With kCheckReach
-// false the caller guarantees |A - X| <= 2^-24 |X| (A is X rounded to
-// REAL), so that RS lies where the polynomials are proved.
-template <class L, bool kCheckReach>
-__attribute__((always_inline)) inline CosSin<L> cos_sin(typename L::D xh, typename L::D xl,
-                                                        typename L::D a, double angle_rel) {
+// The reduced angles of one vector of lanes (cos_sin's first half): R =
+// X - K pi/2 and RS = A - K pi/2, K in the low bits of shifted, |XH| for
+// the cosine's interval and the lanes in range (bit j for lane j).
+template <class L>
+struct Reduced {
+  typename L::D r, rs, shifted, xh_abs;
+  unsigned in;
+};
+
+// The quadrant K of XH and the reduced angles of XH + XL and of the REAL
+// angle A.
+template <class L>
+__attribute__((always_inline)) inline Reduced<L> reduce(typename L::D xh, typename L::D xl,
+                                                        typename L::D a) {
   using D = typename L::D;
   using namespace fast_trig;
+  Reduced<L> out;
   // Range: |XH| <= 2^17 (a NaN fails the comparison and is left open).
-  const typename L::M inrange = L::le(L::abs(xh), L::set(kRange));
+  out.xh_abs = L::abs(xh);
+  out.in = L::bits(L::le(out.xh_abs, L::set(kRange)));
 
   // K and the quadrant: the sum with 1.5*2^52 holds K in its low bits.
-  const D shifted = L::add(L::mul(xh, L::set(kInvPio2)), L::set(kShift));
-  const D k = L::sub(shifted, L::set(kShift));
+  out.shifted = L::add(L::mul(xh, L::set(kInvPio2)), L::set(kShift));
+  const D k = L::sub(out.shifted, L::set(kShift));
   const D kp1 = L::mul(k, L::set(kP1));
   const D kp2 = L::mul(k, L::set(kP2));
   const D kp3 = L::mul(k, L::set(kP3));
-  const D r = L::add(L::sub(L::sub(L::sub(xh, kp1), kp2), kp3), xl);
-  const D rs = L::sub(L::sub(L::sub(a, kp1), kp2), kp3);
+  out.r = L::add(L::sub(L::sub(L::sub(xh, kp1), kp2), kp3), xl);
+  out.rs = L::sub(L::sub(L::sub(a, kp1), kp2), kp3);
+  return out;
+}
 
+// Cosine and sine before their rounding to REAL (yc and ys), with what
+// their intervals need.
+template <class L>
+struct Unrounded {
+  typename L::D yc, ys, xh_abs, rs;
+  unsigned in;
+};
+
+// Cosine of the angle X and sine of the angle A from their reduced angles,
+// as doubles.  For even K the cosine is +-cos R and the sine +-sin RS; for
+// odd K the cosine is -+sin R and the sine +-cos RS: so one sine
+// polynomial and one cosine polynomial serve both results of a lane.
+template <class L>
+__attribute__((always_inline)) inline Unrounded<L> polynomials(const Reduced<L>& red) {
+  using D = typename L::D;
+  using namespace fast_trig;
   // The sine polynomial takes R for odd K, RS for even K; the cosine
   // polynomial the other one.
-  const typename L::M odd = L::odd(shifted);
-  const D ra = L::select(odd, r, rs);
-  const D rb = L::select(odd, rs, r);
+  const typename L::M odd = L::odd(red.shifted);
+  const D ra = L::select(odd, red.r, red.rs);
+  const D rb = L::select(odd, red.rs, red.r);
   const D za = L::mul(ra, ra);
   const D zb = L::mul(rb, rb);
   const D sin_ra = L::add(ra, L::mul(L::mul(ra, za), estrin<L>(za, kS)));
   const D cos_rb = L::add(L::set(1.0), L::mul(zb, estrin<L>(zb, kC)));
-  const D yc = L::signed_by_quadrant(L::select(odd, sin_ra, cos_rb), shifted, 1);
-  const D ys = L::signed_by_quadrant(L::select(odd, cos_rb, sin_ra), shifted, 0);
+  Unrounded<L> out;
+  out.yc = L::signed_by_quadrant(L::select(odd, sin_ra, cos_rb), red.shifted, 1);
+  out.ys = L::signed_by_quadrant(L::select(odd, cos_rb, sin_ra), red.shifted, 0);
+  out.xh_abs = red.xh_abs;
+  out.rs = red.rs;
+  out.in = red.in;
+  return out;
+}
 
+// The REALs of the cosine and sine where their intervals settle them.
+template <class L, bool kCheckReach>
+__attribute__((always_inline)) inline CosSin<L> rounded(const Unrounded<L>& y, double angle_rel) {
+  using D = typename L::D;
+  using namespace fast_trig;
   // The intervals [Y - W, Y + W] and the REAL of each end.
-  const D wc = L::add(L::mul(L::abs(yc), L::set(kRelWidth)),
-                      L::mul(L::abs(xh), L::set(angle_rel + kAngleWidth)));
-  const D ws = L::add(L::mul(L::abs(ys), L::set(kRelWidth)), L::set(kAbsWidth));
+  const D wc = L::add(L::mul(L::abs(y.yc), L::set(kRelWidth)),
+                      L::mul(y.xh_abs, L::set(angle_rel + kAngleWidth)));
+  const D ws = L::add(L::mul(L::abs(y.ys), L::set(kRelWidth)), L::set(kAbsWidth));
   CosSin<L> out;
   unsigned cos_agree = 0, sin_agree = 0;
-  out.cos = settle<L>(yc, wc, cos_agree);
-  out.sin = settle<L>(ys, ws, sin_agree);
+  out.cos = settle<L>(y.yc, wc, cos_agree);
+  out.sin = settle<L>(y.ys, ws, sin_agree);
   constexpr unsigned kAll = (1u << L::kLanes) - 1;
-  const unsigned in = L::bits(inrange);
-  out.cos_open = ~(cos_agree & in) & kAll;
+  out.cos_open = ~(cos_agree & y.in) & kAll;
   if (kCheckReach) {
     // RS must lie where the polynomials are proved.
-    out.sin_open = ~(sin_agree & in & L::bits(L::le(L::abs(rs), L::set(kSineReach)))) & kAll;
+    out.sin_open = ~(sin_agree & y.in & L::bits(L::le(L::abs(y.rs), L::set(kSineReach)))) & kAll;
   } else {
-    out.sin_open = ~(sin_agree & in) & kAll;
+    out.sin_open = ~(sin_agree & y.in) & kAll;
   }
   return out;
+}
+
+// Cosine of XH + XL (known within angle_rel * |XH| of the angle X whose
+// cosine is wanted) and sine of the REAL angle A, lane by lane.  With
+// kCheckReach false the caller guarantees |A - X| <= 2^-24 |X| (A is X
+// rounded to REAL), so that RS lies where the polynomials are proved.
+template <class L, bool kCheckReach>
+__attribute__((always_inline)) inline CosSin<L> cos_sin(typename L::D xh, typename L::D xl,
+                                                        typename L::D a, double angle_rel) {
+  return rounded<L, kCheckReach>(polynomials<L>(reduce<L>(xh, xl, a)), angle_rel);
 }
 
 // Lanes 0 to count - 1 of cos_sin over the arrays, kLanes at a time (the

@@ -76,7 +76,11 @@ void first_pass(const StationLanes& s, LaneGroup& g) {
   F avg2 = L::set_real(0.0f), avg3 = L::set_real(0.0f);
   for (int k0 = 0; k0 < n; k0 += kBlock) {
     const int kend = n - k0 < kBlock ? n : k0 + kBlock;
-    int nopen = 0;
+    // Three loops over the block: the angles and their reduction, the
+    // polynomials, the intervals.  Each loop's chain of dependent steps is
+    // short enough for the processor to overlap many observations.
+    Reduced<L> red[kBlock];
+    unsigned arg_open[kBlock];
     for (int k = k0; k < kend; ++k) {
       const D h = L::bcast(uh + k);
       const D p = L::mul(h, ft);
@@ -92,11 +96,18 @@ void first_pass(const StationLanes& s, LaneGroup& g) {
       const D xl = L::add(e, L::mul(L::bcast(ul + k), ft));
       const D wa = L::mul(L::abs(p), L::set(kArgWidth));
       const F arg = L::to_real(L::sub(p, wa));
-      const unsigned arg_open = ~L::same(arg, L::to_real(L::add(p, wa))) & kAll;
-      const CosSin<L> r = cos_sin<L, false>(p, xl, L::from_real(arg), kAngleRel);
+      arg_open[k - k0] = ~L::same(arg, L::to_real(L::add(p, wa))) & kAll;
+      red[k - k0] = reduce<L>(p, xl, L::from_real(arg));
+    }
+    Unrounded<L> y[kBlock];
+    for (int k = k0; k < kend; ++k) y[k - k0] = polynomials<L>(red[k - k0]);
+    int nopen = 0;
+    for (int k = k0; k < kend; ++k) {
+      const CosSin<L> r = rounded<L, false>(y[k - k0], kAngleRel);
       L::store_real(cs + 2 * kN * k, r.cos);
       L::store_real(cs + 2 * kN * k + kN, r.sin);
-      const unsigned open = (r.cos_open | arg_open) | ((r.sin_open | arg_open) << kN);
+      const unsigned a_open = arg_open[k - k0];
+      const unsigned open = (r.cos_open | a_open) | ((r.sin_open | a_open) << kN);
       if (__builtin_expect(open != 0, 0)) {
         g.open_index[nopen] = k;
         g.open_bits[nopen] = open;

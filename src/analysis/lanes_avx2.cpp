@@ -1,4 +1,4 @@
-// The station walk's kernel for AVX2, four frequencies side by side.
+// The station walk's kernel for AVX2 with FMA, four frequencies side by side.
 // Every function of this file inside the target region (GCC's target
 // pragma, or clang's attribute pragma) is compiled for that instruction
 // set and is called only when kernel_choice() picks it, so the program
@@ -14,10 +14,10 @@
 #include "analysis/station_sums.h"
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 #endif
 #include "analysis/lanes_avx2.h"
 // The order matters: the lane type, then the code that uses it.

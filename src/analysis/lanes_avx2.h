@@ -1,6 +1,7 @@
-// The lane operations of the AVX2 kernel: four doubles side by side.  Only
-// lanes_avx2.cpp includes this file, inside its AVX2 target region, before
-// lane_trig.h and lane_walk.h.
+// The lane operations of the AVX2 kernel: four doubles side by side, with
+// FMA for a product's rounding error.  Only lanes_avx2.cpp includes this
+// file, inside its AVX2 and FMA target region, before lane_trig.h and
+// lane_walk.h.
 #pragma once
 
 #include <immintrin.h>
@@ -19,9 +20,10 @@ struct Avx2 {
   using F = __m128;
   using Acc = __m128i;
 
-  // The rounding error of a product by Dekker's halves (AVX2 alone has no
-  // fused multiply-add).
-  static constexpr bool kFusedProductError = false;
+  // The rounding error of a product by one fused multiply-add (the kernel
+  // is chosen only where the processor has FMA beside AVX2).
+  static constexpr bool kFusedProductError = true;
+  static D product_error(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
 
   // Every lane x.
   static D set(double x) { return _mm256_set1_pd(x); }
