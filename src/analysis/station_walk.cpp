@@ -17,8 +17,8 @@
 #include "analysis/lane_station.h"
 #include "analysis/lanes.h"
 #include "analysis/thread_count.h"
-#include "analysis/thread_pool.h"
 #include "input/observation_mask.h"
+#include "layout/thread_team.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 

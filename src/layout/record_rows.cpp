@@ -7,6 +7,7 @@
 
 #include "layout/record_layout.h"
 #include "layout/statements.h"
+#include "layout/thread_team.h"
 
 namespace tarven {
 namespace {
@@ -92,30 +93,25 @@ void write_rows(INT unit, INT count, INT threads,
     }
     return true;
   };
-  std::vector<std::thread> pool;
-  pool.reserve(std::size_t(n - 1));
-  for (INT k = 1; k < n; ++k)
-    pool.emplace_back([&take_chunk] {
-      while (take_chunk()) {
-      }
-    });
-  try {
-    for (INT c = 0; c < chunks && !failed.load();) {
-      if (blocks[std::size_t(c)].done.load(std::memory_order_acquire)) {
-        write_block(unit, blocks[std::size_t(c)].block);
-        blocks[std::size_t(c)].block.clear();
-        ++c;
-      } else if (!take_chunk()) {
-        std::this_thread::yield();
-      }
-    }
-  } catch (...) {
-    // A write that stops the run: the threads stop taking and are joined.
-    next_chunk.store(chunks);
-    for (std::thread& t : pool) t.join();
-    throw;
-  }
-  for (std::thread& t : pool) t.join();
+  share_work(
+      n,
+      [&take_chunk] {
+        while (take_chunk()) {
+        }
+      },
+      [&] {
+        for (INT c = 0; c < chunks && !failed.load();) {
+          if (blocks[std::size_t(c)].done.load(std::memory_order_acquire)) {
+            write_block(unit, blocks[std::size_t(c)].block);
+            blocks[std::size_t(c)].block.clear();
+            ++c;
+          } else if (!take_chunk()) {
+            std::this_thread::yield();
+          }
+        }
+      },
+      // A write that stops the run: the helpers stop taking.
+      [&] { next_chunk.store(chunks); });
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -17,6 +17,7 @@
 #include "input/variable_labels.h"
 #include "layout/new_file.h"
 #include "layout/record_layout.h"
+#include "layout/thread_team.h"
 #include "run/command_line.h"
 #include "run/input_check.h"
 #include "run/parameter_file.h"
@@ -225,6 +226,9 @@ void station(Run& R) {
   RUNPARMS& P = R.P;
   R.extras = &extras;
   R.limits = limits;
+  // The helper threads of the periodogram and the report come into being
+  // while the parameter file and the first station are read.
+  start_thread_team(thread_count() - 1);
   if (limits.values > NMAX) {
     R.D = SERIES(limits.values);
     R.F.reserve(MAXFRQ, limits.values);
