@@ -6,11 +6,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
+#include "layout/fields.h"
 #include "test_support.h"
 
 namespace tarven {
@@ -158,6 +162,28 @@ struct ReadCase {
   const char* layout;
   REAL want;
 };
+
+// Short mantissas with small powers of ten take one float product or
+// quotient; it must be strtof's correctly rounded value bit for bit: every
+// mantissa to 20000 and random ones to 2^24 - 1, with powers -10 to 10.
+TEST(FieldInput, ShortMantissasRoundAsStrtof) {
+  std::mt19937 g(2027);
+  std::vector<unsigned> mantissas;
+  for (unsigned m = 0; m <= 20000; ++m) mantissas.push_back(m);
+  for (int k = 0; k < 30000; ++k) mantissas.push_back(g() % (1u << 24));
+  mantissas.push_back((1u << 24) - 1);
+  std::string why;
+  for (unsigned m : mantissas) {
+    for (int power = -10; power <= 10; ++power) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%s%uE%d", m % 3 == 1 ? "-" : "", m, power);
+      REAL v = -999.0f;
+      ASSERT_TRUE(get_F(text, 0, v, why)) << text;
+      const float want = std::strtof(text, nullptr);
+      ASSERT_EQ(std::memcmp(&v, &want, sizeof v), 0) << text << ": " << v << " against " << want;
+    }
+  }
+}
 
 TEST(FieldInput, Reals) {
   const ReadCase kExpect[] = {

@@ -1,6 +1,7 @@
-// The team of helper threads: every piece of work reaches as many threads
-// as asked, one after another and from two callers at once, after an
-// exception, in a forked child, and never with an outside signal open.
+// The team of helper threads: every piece of work is done once and whole,
+// helpers join a piece while it lasts and never after, one piece after
+// another and from two callers at once, after an exception, in a forked
+// child, and never with an outside signal open.
 #include "layout/thread_team.h"
 
 #include <gtest/gtest.h>
@@ -9,55 +10,85 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace tarven {
 namespace {
 
-// share_work with count threads, each running share() once: the count of
-// calls, and whether any helper found SIGINT open.
-struct Shared {
-  int calls = 0;
-  bool interrupt_open = false;
+// One piece of work: share() takes items from a shared count, and waits
+// (up to 10 s) until count threads have come in, so that every helper
+// asked must join for the piece to end early.
+struct Piece {
+  explicit Piece(int n) : hits(n) {}
+  std::vector<std::atomic<int>> hits;
+  std::atomic<int> next{0}, came{0};
+  std::atomic<bool> returned{false}, late{false}, interrupt_open{false};
 };
-Shared share_once(int count) {
-  std::atomic<int> calls{0};
-  std::atomic<bool> open{false};
+
+// share_work with count threads over a piece of 1000 items; the piece
+// stays alive after the call, to catch a helper that comes later.
+Piece& share_piece(int count, std::vector<std::unique_ptr<Piece>>& pieces) {
+  pieces.push_back(std::make_unique<Piece>(1000));
+  Piece& p = *pieces.back();
   const std::thread::id caller = std::this_thread::get_id();
   share_work(
       count,
-      [&] {
-        ++calls;
-        if (std::this_thread::get_id() == caller) return;
-        sigset_t mask;
-        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-        if (!sigismember(&mask, SIGINT)) open = true;
+      [&p, count, caller] {
+        if (p.returned) p.late = true;
+        if (std::this_thread::get_id() != caller) {
+          sigset_t mask;
+          pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+          if (!sigismember(&mask, SIGINT)) p.interrupt_open = true;
+        }
+        ++p.came;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (p.came.load() < count && std::chrono::steady_clock::now() < give_up)
+          std::this_thread::yield();
+        for (int k; (k = p.next++) < int(p.hits.size());) ++p.hits[std::size_t(k)];
       },
       [] {}, [] {});
-  return {calls.load(), open.load()};
+  p.returned = true;
+  return p;
 }
 
-// Many pieces of work of changing sizes in a row: each reaches exactly its
-// count of threads (a helper that missed a piece, or ran an old one, would
-// change the count or hang), and no helper takes interrupts.
-TEST(ThreadTeam, EveryPieceReachesItsThreads) {
-  start_thread_team(6);
-  const int kCounts[] = {1, 2, 7, 3, 12, 1, 5, 16, 2, 9};
-  for (int round = 0; round < 300; ++round) {
+// Each item taken exactly once, every thread asked came, none after the
+// return, no helper open to interrupts.
+void expect_whole(const Piece& p, int count) {
+  for (const std::atomic<int>& h : p.hits) ASSERT_EQ(h.load(), 1);
+  EXPECT_EQ(p.came.load(), count);
+  EXPECT_FALSE(p.interrupt_open.load());
+}
+
+// Pieces of changing sizes in a row, the first while the team is still
+// being started: each is whole and reaches all its threads (a helper that
+// missed a piece, or ran an old one, would hang it or change the counts).
+TEST(ThreadTeam, EveryPieceIsWholeAndReachesItsThreads) {
+  std::vector<std::unique_ptr<Piece>> pieces;
+  start_thread_team(11);
+  const int kCounts[] = {12, 1, 2, 7, 3, 16, 1, 5, 2, 9};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
     const int count = kCounts[round % 10];
-    const Shared s = share_once(count);
-    ASSERT_EQ(s.calls, count) << "round " << round;
-    ASSERT_FALSE(s.interrupt_open) << "round " << round;
+    expect_whole(share_piece(count, pieces), count);
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const auto& p : pieces) EXPECT_FALSE(p->late.load());
 }
 
 // Two callers at once: one has the team, the other threads of its own.
 TEST(ThreadTeam, TwoCallersAtOnce) {
   std::atomic<int> wrong{0};
   auto caller = [&] {
-    for (int round = 0; round < 200; ++round)
-      if (share_once(4).calls != 4) ++wrong;
+    std::vector<std::unique_ptr<Piece>> pieces;
+    for (int round = 0; round < 100; ++round) {
+      const Piece& p = share_piece(4, pieces);
+      for (const std::atomic<int>& h : p.hits) wrong += h.load() != 1;
+      wrong += p.came.load() != 4;
+    }
   };
   std::thread a(caller), b(caller);
   a.join();
@@ -65,41 +96,49 @@ TEST(ThreadTeam, TwoCallersAtOnce) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
-// A lead that throws: stop() is called, every helper returns, the
-// exception reaches the caller and the team takes the next piece.
+// A lead that throws: stop() is called, every helper that joined returns,
+// the exception reaches the caller and the team takes the next piece.
 TEST(ThreadTeam, LeadThatThrows) {
   std::atomic<bool> stop{false};
-  std::atomic<int> returned{0};
+  std::atomic<int> joined{0}, returned{0};
   EXPECT_THROW(share_work(
                    5,
                    [&] {
+                     ++joined;
                      while (!stop.load()) std::this_thread::yield();
                      ++returned;
                    },
-                   [] { throw std::runtime_error("lead"); }, [&] { stop = true; }),
+                   [&] {
+                     while (joined.load() < 4) std::this_thread::yield();
+                     throw std::runtime_error("lead");
+                   },
+                   [&] { stop = true; }),
                std::runtime_error);
   EXPECT_EQ(returned.load(), 4);
-  EXPECT_EQ(share_once(5).calls, 5);
+  std::vector<std::unique_ptr<Piece>> pieces;
+  expect_whole(share_piece(5, pieces), 5);
 }
 
 // A child forked while the parent's team waits has none of its threads:
-// its pieces of work still reach their threads (it would hang on the
-// parent's team otherwise; the alarm ends a hanging child).
+// its pieces of work still reach their threads (on the parent's team it
+// would wait for ever; the alarm ends a hanging child).
 TEST(ThreadTeam, ForkedChildHasItsOwnTeam) {
-  ASSERT_EQ(share_once(8).calls, 8);
+  std::vector<std::unique_ptr<Piece>> pieces;
+  expect_whole(share_piece(8, pieces), 8);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     alarm(20);
+    std::vector<std::unique_ptr<Piece>> mine;
     bool right = true;
-    for (int round = 0; round < 20; ++round) right = right && share_once(8).calls == 8;
+    for (int round = 0; round < 20; ++round) right = right && share_piece(8, mine).came == 8;
     _exit(right ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(share_once(8).calls, 8);
+  expect_whole(share_piece(8, pieces), 8);
 }
 
 }  // namespace

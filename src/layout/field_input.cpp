@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,20 @@ bool get_F(std::string_view field, int d, REAL& v, std::string& why) {
     if (eneg) exponent = -exponent;
   }
 
-  // One correct rounding from the decimal value to the nearest float.
+  // One correct rounding from the decimal value to the nearest float.  A
+  // mantissa below 2^24 is a float, and so is 10^k for k up to 10 (5^10 <
+  // 2^24): one IEEE float product or quotient of the two is that rounding.
+  // Other values go through strtof.
+  const long long power = scale + exponent;
+  if (mant < (std::uint64_t(1) << 24) && power >= -10 && power <= 10) {
+    static_assert(FLT_EVAL_METHOD == 0, "float arithmetic rounds to float");
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                             1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float m = static_cast<float>(mant);
+    const float r = power >= 0 ? m * kPowersOfTen[power] : m / kPowersOfTen[-power];
+    v = negative ? -r : r;
+    return true;
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%s%llue%lld", negative ? "-" : "", (unsigned long long)mant,
                 scale + exponent);

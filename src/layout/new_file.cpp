@@ -18,6 +18,8 @@ namespace {
 // unlink.
 constexpr int kSlots = 64;
 constexpr std::size_t kPathBytes = 4096;
+// The buffer of a file's stream.
+constexpr std::size_t kWriteBlock = std::size_t(1) << 18;
 char pending_path[kSlots][kPathBytes];
 volatile std::sig_atomic_t pending_used[kSlots];
 
@@ -86,6 +88,10 @@ bool PendingFile::start(const std::string& name) {
       ::close(fd);
       ::unlink(temporary_.c_str());
     } else {
+      // Reports run to megabytes: written in large blocks, not a page at
+      // a time.
+      buffer_.reset(new char[kWriteBlock]);
+      std::setvbuf(stream_, buffer_.get(), _IOFBF, kWriteBlock);
       slot_ = enter_pending(temporary_);
     }
   }
@@ -99,6 +105,7 @@ bool PendingFile::finish(std::string& why) {
   errno = 0;
   failed = std::fclose(stream_) != 0 || failed;
   const int err = errno;
+  buffer_.reset();
   stream_ = nullptr;
   if (failed) {
     why = err ? std::strerror(err) : "an output error";
@@ -122,6 +129,7 @@ bool PendingFile::finish(std::string& why) {
 void PendingFile::discard() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
+  buffer_.reset();
   ::unlink(temporary_.c_str());
   leave_pending(slot_);
   slot_ = -1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace tarven {
@@ -39,7 +40,8 @@ class PendingFile {
  private:
   std::string name_, temporary_;
   std::FILE* stream_ = nullptr;
-  int slot_ = -1;  // its entry in the table of files a signal removes
+  std::unique_ptr<char[]> buffer_;  // the stream's, written in large blocks
+  int slot_ = -1;                   // its entry in the table of files a signal removes
 };
 
 // Makes SIGINT, SIGTERM and SIGHUP remove every pending file's temporary

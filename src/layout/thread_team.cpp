@@ -19,13 +19,16 @@ constexpr int kMostHelpers = 255;
 struct Team {
   std::mutex use;  // held by the caller whose work the team runs
   std::mutex m;    // guards the rest
-  std::condition_variable wake, finished, quiet;
-  int size = 0;                  // helpers started
-  int busy = 0;                  // of them, those starting or at work
+  std::condition_variable wake, finished, quiet, grown;
+  int size = 0;          // helpers started
+  int busy = 0;          // helpers starting, being started or at work
+  bool growing = false;  // a helper is starting others, up to target
+  int target = 0;
   std::uint64_t generation = 0;  // pieces of work handed out
-  int wanted = 0;                // helpers 0 to wanted - 1 run the current piece
-  int done = 0;                  // of them, those finished with it
+  // The current piece (null when none): helpers below asked may join it
+  // while it lasts; joined of them did, done of those have finished.
   const std::function<void()>* work = nullptr;
+  int asked = 0, joined = 0, done = 0;
 };
 
 namespace {
@@ -55,24 +58,30 @@ Team* the_team() {
   return current;
 }
 
-// Helper index of the team: waits for each new piece of work (the first
-// after generation seen) and runs it when it is one of the wanted.
-// A helper counts as busy from its start (grow counts it) until it first
-// waits, and again while it works.
-void help(Team* t, int index, std::uint64_t seen) {
-  std::unique_lock<std::mutex> lock(t->m);
+// One helper less is busy (t->m held).
+void idle(Team* t) {
   if (--t->busy == 0) t->quiet.notify_all();
+}
+
+// Helper index of the team: joins the current piece of work when it is
+// one of those asked, then waits for the next piece.  Each helper starts
+// counted as busy.
+void help(Team* t, int index) {
+  std::unique_lock<std::mutex> lock(t->m);
+  idle(t);
+  std::uint64_t seen = ~t->generation;
   for (;;) {
     t->wake.wait(lock, [&] { return t->generation != seen; });
     seen = t->generation;
-    if (index >= t->wanted) continue;
-    ++t->busy;
+    if (t->work == nullptr || index >= t->asked) continue;
     const std::function<void()>* work = t->work;
+    ++t->joined;
+    ++t->busy;
     lock.unlock();
     (*work)();
     lock.lock();
-    if (++t->done == t->wanted) t->finished.notify_all();
-    if (--t->busy == 0) t->quiet.notify_all();
+    if (++t->done == t->joined) t->finished.notify_all();
+    idle(t);
   }
 }
 
@@ -96,20 +105,43 @@ class OutsideSignalsBlocked {
   sigset_t before_;
 };
 
-// Starts helpers until the team has count (t->m held); stops early when the
-// system gives no more threads.
-void grow(Team* t, int count) {
-  if (count > kMostHelpers) count = kMostHelpers;
-  if (t->size >= count) return;
-  OutsideSignalsBlocked blocked;
-  for (; t->size < count; ++t->size) {
-    try {
-      std::thread(help, t, t->size, t->generation).detach();
-      ++t->busy;
-    } catch (...) {
-      return;
-    }
+// Starts one helper, the team's next (by the one thread growing the team,
+// t->m held by lock); false when the system gives no thread.
+bool start_helper(Team* t, std::unique_lock<std::mutex>& lock) {
+  const int index = t->size;
+  ++t->busy;
+  lock.unlock();
+  bool started = true;
+  try {
+    std::thread(help, t, index).detach();
+  } catch (...) {
+    started = false;
   }
+  lock.lock();
+  if (started) {
+    ++t->size;
+    t->wake.notify_all();  // to join a piece of work that is under way
+  } else {
+    idle(t);
+  }
+  return started;
+}
+
+// Raises the number of helpers the team is to have to count (t->m held).
+void raise_target(Team* t, int count) {
+  if (count > kMostHelpers) count = kMostHelpers;
+  if (t->target < count) t->target = count;
+}
+
+// Starts helpers until the team has its target, which may grow meanwhile,
+// or the system gives no more: by the one thread growing the team (the
+// one that set growing), t->m held by lock.
+void grow(Team* t, std::unique_lock<std::mutex>& lock) {
+  OutsideSignalsBlocked blocked;
+  while (t->size < t->target && start_helper(t, lock)) {
+  }
+  t->growing = false;
+  t->grown.notify_all();
 }
 
 }  // namespace
@@ -120,26 +152,28 @@ using thread_team::Team;
 void start_thread_team(int helpers) {
   if (helpers < 1) return;
   Team* t = thread_team::the_team();
-  std::lock_guard<std::mutex> hold(t->m);
-  if (t->size >= helpers) return;
-  // One helper now; it starts the others, then waits for work with them.
-  // (No helper ever ends: a thread that ends while another forks could
-  // leave the child's allocator locked.)
+  std::unique_lock<std::mutex> lock(t->m);
+  thread_team::raise_target(t, helpers);
+  if (t->growing || t->size >= t->target) return;
+  // One helper now, which starts the others before it waits for work; a
+  // piece of work handed out meanwhile is joined by each helper as it
+  // comes.  (No helper ever ends: a thread that ends while another forks
+  // could leave the child's allocator locked.)
   thread_team::OutsideSignalsBlocked blocked;
   const int index = t->size;
-  const std::uint64_t seen = t->generation;
+  ++t->busy;
   try {
-    std::thread([t, helpers, index, seen] {
+    std::thread([t, index] {
       {
-        std::lock_guard<std::mutex> grow_hold(t->m);
-        thread_team::grow(t, helpers);
+        std::unique_lock<std::mutex> grow_lock(t->m);
+        thread_team::grow(t, grow_lock);
       }
-      thread_team::help(t, index, seen);
+      thread_team::help(t, index);
     }).detach();
     ++t->size;
-    ++t->busy;
+    t->growing = true;
   } catch (...) {
-    // The team grows when the first piece of work comes.
+    thread_team::idle(t);
   }
 }
 
@@ -148,11 +182,20 @@ HelperThreads::HelperThreads(int helpers, std::function<void()> work) : work_(st
   Team* t = thread_team::the_team();
   if (t->use.try_lock()) {
     team_ = t;
-    std::lock_guard<std::mutex> hold(t->m);
-    thread_team::grow(t, helpers);
-    t->wanted = helpers < t->size ? helpers : t->size;
-    t->done = 0;
+    std::unique_lock<std::mutex> lock(t->m);
+    // The helpers asked for are started first (or their start is waited
+    // for): work shared with threads still being started goes slower
+    // than work that waits for them.
+    thread_team::raise_target(t, helpers);
+    t->grown.wait(lock, [t] { return !t->growing; });
+    if (t->size < t->target) {
+      t->growing = true;
+      thread_team::grow(t, lock);
+    }
     t->work = &work_;
+    t->asked = helpers;
+    t->joined = 0;
+    t->done = 0;
     ++t->generation;
     t->wake.notify_all();
     return;
@@ -175,8 +218,9 @@ void HelperThreads::wait() {
   waited_ = true;
   if (team_ != nullptr) {
     {
+      // No helper joins once the piece of work is taken back.
       std::unique_lock<std::mutex> lock(team_->m);
-      team_->finished.wait(lock, [this] { return team_->done == team_->wanted; });
+      team_->finished.wait(lock, [this] { return team_->done == team_->joined; });
       team_->work = nullptr;
     }
     team_->use.unlock();
