@@ -160,9 +160,10 @@ TEST(StationLanes, WiderIntervalsOnlyRedoMoreLanes) {
   }
 }
 
-// The kernels evaluate the same double operations, lane by lane, so they
-// leave the same cosines and sines and the same running sums to the
-// extended steps.
+// The kernels that fuse the polynomials' steps (AVX2, AVX-512) evaluate the
+// same double operations, lane by lane, so they leave the same cosines and
+// sines to the long double functions; every kernel forms the running sums
+// from the same REALs, so all leave the same sums to the extended steps.
 TEST(StationLanes, KernelsLeaveTheSameLanesOpen) {
   for (const Station& s : stations()) {
     SCOPED_TRACE(s.what);
@@ -181,8 +182,11 @@ TEST(StationLanes, KernelsLeaveTheSameLanesOpen) {
       redone.push_back(d);
     }
     for (std::size_t i = 1; i < open.size(); ++i) {
-      EXPECT_EQ(open[i], open[0]) << kernel_name(machine_kernels()[i]);
-      EXPECT_EQ(redone[i], redone[0]) << kernel_name(machine_kernels()[i]);
+      const Kernel kernel = machine_kernels()[i];
+      if (kernel == Kernel::avx512) {
+        EXPECT_EQ(open[i], open[i - 1]) << kernel_name(kernel);
+      }
+      EXPECT_EQ(redone[i], redone[0]) << kernel_name(kernel);
     }
   }
 }

@@ -26,12 +26,12 @@ __attribute__((always_inline)) inline typename L::D estrin(typename L::D z, cons
   using D = typename L::D;
   const D z2 = L::mul(z, z);
   const D z4 = L::mul(z2, z2);
-  const D p01 = L::add(L::set(c[0]), L::mul(L::set(c[1]), z));
-  const D p23 = L::add(L::set(c[2]), L::mul(L::set(c[3]), z));
-  const D p45 = L::add(L::set(c[4]), L::mul(L::set(c[5]), z));
-  const D p46 = L::add(p45, L::mul(L::set(c[6]), z2));
-  const D p03 = L::add(p01, L::mul(p23, z2));
-  return L::add(p03, L::mul(p46, z4));
+  const D p01 = L::mul_add(L::set(c[1]), z, L::set(c[0]));
+  const D p23 = L::mul_add(L::set(c[3]), z, L::set(c[2]));
+  const D p45 = L::mul_add(L::set(c[5]), z, L::set(c[4]));
+  const D p46 = L::mul_add(L::set(c[6]), z2, p45);
+  const D p03 = L::mul_add(p23, z2, p01);
+  return L::mul_add(p46, z4, p03);
 }
 
 // The REAL of y when both ends of [y - w, y + w] round to it: the REAL of
@@ -69,11 +69,12 @@ __attribute__((always_inline)) inline Reduced<L> reduce(typename L::D xh, typena
   // K and the quadrant: the sum with 1.5*2^52 holds K in its low bits.
   out.shifted = L::add(L::mul(xh, L::set(kInvPio2)), L::set(kShift));
   const D k = L::sub(out.shifted, L::set(kShift));
-  const D kp1 = L::mul(k, L::set(kP1));
-  const D kp2 = L::mul(k, L::set(kP2));
+  // K*P1 and K*P2 are exact, so each step below rounds once whether the
+  // kernel fuses it or not.
+  const D kp1 = L::set(kP1), kp2 = L::set(kP2);
   const D kp3 = L::mul(k, L::set(kP3));
-  out.r = L::add(L::sub(L::sub(L::sub(xh, kp1), kp2), kp3), xl);
-  out.rs = L::sub(L::sub(L::sub(a, kp1), kp2), kp3);
+  out.r = L::add(L::sub(L::neg_mul_add(k, kp2, L::neg_mul_add(k, kp1, xh)), kp3), xl);
+  out.rs = L::sub(L::neg_mul_add(k, kp2, L::neg_mul_add(k, kp1, a)), kp3);
   return out;
 }
 
@@ -100,8 +101,8 @@ __attribute__((always_inline)) inline Unrounded<L> polynomials(const Reduced<L>&
   const D rb = L::select(odd, red.rs, red.r);
   const D za = L::mul(ra, ra);
   const D zb = L::mul(rb, rb);
-  const D sin_ra = L::add(ra, L::mul(L::mul(ra, za), estrin<L>(za, kS)));
-  const D cos_rb = L::add(L::set(1.0), L::mul(zb, estrin<L>(zb, kC)));
+  const D sin_ra = L::mul_add(L::mul(ra, za), estrin<L>(za, kS), ra);
+  const D cos_rb = L::mul_add(zb, estrin<L>(zb, kC), L::set(1.0));
   Unrounded<L> out;
   out.yc = L::signed_by_quadrant(L::select(odd, sin_ra, cos_rb), red.shifted, 1);
   out.ys = L::signed_by_quadrant(L::select(odd, cos_rb, sin_ra), red.shifted, 0);

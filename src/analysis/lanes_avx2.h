@@ -1,5 +1,5 @@
 // The lane operations of the AVX2 kernel: four doubles side by side, with
-// FMA for a product's rounding error.  Only lanes_avx2.cpp includes this
+// FMA for a product's rounding error and the polynomials' steps.  Only lanes_avx2.cpp includes this
 // file, inside its AVX2 and FMA target region, before lane_trig.h and
 // lane_walk.h.
 #pragma once
@@ -37,6 +37,10 @@ struct Avx2 {
   static D sub(D a, D b) { return _mm256_sub_pd(a, b); }
   // The lane-wise product, rounded to double.
   static D mul(D a, D b) { return _mm256_mul_pd(a, b); }
+  // a * b + c rounded once (a fused multiply-add).
+  static D mul_add(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
+  // c - a * b rounded once.
+  static D neg_mul_add(D a, D b, D c) { return _mm256_fnmadd_pd(a, b, c); }
   // The lane-wise magnitude.
   static D abs(D a) {
     return _mm256_and_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL)));

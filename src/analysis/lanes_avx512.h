@@ -36,6 +36,10 @@ struct Avx512 {
   static D sub(D a, D b) { return _mm512_sub_pd(a, b); }
   // The lane-wise product, rounded to double.
   static D mul(D a, D b) { return _mm512_mul_pd(a, b); }
+  // a * b + c rounded once (a fused multiply-add).
+  static D mul_add(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }
+  // c - a * b rounded once.
+  static D neg_mul_add(D a, D b, D c) { return _mm512_fnmadd_pd(a, b, c); }
   // The lane-wise magnitude.
   static D abs(D a) { return _mm512_abs_pd(a); }
   // The larger magnitude of a and b, lane by lane (one range operation:

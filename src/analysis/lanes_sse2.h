@@ -34,6 +34,11 @@ struct Sse2 {
   static D sub(D a, D b) { return _mm_sub_pd(a, b); }
   // The lane-wise product, rounded to double.
   static D mul(D a, D b) { return _mm_mul_pd(a, b); }
+  // a * b + c, the product and the sum each rounded (SSE2 has no fused
+  // multiply-add).
+  static D mul_add(D a, D b, D c) { return add(mul(a, b), c); }
+  // c - a * b, the product and the difference each rounded.
+  static D neg_mul_add(D a, D b, D c) { return sub(c, mul(a, b)); }
   // The lane-wise magnitude.
   static D abs(D a) {
     return _mm_and_pd(a, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL)));
