@@ -71,10 +71,10 @@ __attribute__((always_inline)) inline Reduced<L> reduce(typename L::D xh, typena
   const D k = L::sub(out.shifted, L::set(kShift));
   // K*P1 and K*P2 are exact, so each step below rounds once whether the
   // kernel fuses it or not.
-  const D kp1 = L::set(kP1), kp2 = L::set(kP2);
+  const D p1 = L::set(kP1), p2 = L::set(kP2);
   const D kp3 = L::mul(k, L::set(kP3));
-  out.r = L::add(L::sub(L::neg_mul_add(k, kp2, L::neg_mul_add(k, kp1, xh)), kp3), xl);
-  out.rs = L::sub(L::neg_mul_add(k, kp2, L::neg_mul_add(k, kp1, a)), kp3);
+  out.r = L::add(L::sub(L::neg_mul_add(k, p2, L::neg_mul_add(k, p1, xh)), kp3), xl);
+  out.rs = L::sub(L::neg_mul_add(k, p2, L::neg_mul_add(k, p1, a)), kp3);
   return out;
 }
 
