@@ -6,7 +6,6 @@
 // Times are per observation-frequency pair.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -19,7 +18,7 @@
 #include "analysis/lanes.h"
 #include "analysis/station_sums.h"
 #include "analysis/station_walk.h"
-#include "input/observation_mask.h"
+#include "bench_station.h"
 #include "layout/record_layout.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"
@@ -37,9 +36,7 @@ struct BenchStation {
   BenchStation() {
     const REAL TREF = 2500.0f, FAC[2] = {51.041752f, 0.0f};
     const REAL avg1 = 11.4f;
-    for (int i = 1; i <= kValues; ++i)
-      terms.add(REAL(10.0L + 3.0L * std::cos(0.7L * i) + XREAL((i * 37) % 11) / 7.0L),
-                REAL(1900 + i), TREF, FAC, avg1);
+    for (int i = 1; i <= kValues; ++i) terms.add(bench_value(i), REAL(1900 + i), TREF, FAC, avg1);
     view = terms.view(avg1);
   }
 };
@@ -182,15 +179,8 @@ void BM_FallbackShares(benchmark::State& state, Kernel kernel) {
   set_console(sink, stdin);
   setenv("TARVEN_KERNEL", kernel_name(kernel), 1);
   setenv("TARVEN_THREADS", "1", 1);
-  auto s = std::make_unique<SERIES>();
+  const auto s = bench_series(kValues);
   auto sp = std::make_unique<SPECTRUM>();
-  s->NDATA = kValues;
-  for (INT i = 1; i <= kValues; ++i) {
-    s->TIME(i) = REAL(1900 + i);
-    s->OBSD(i) = REAL(10.0L + 3.0L * std::cos(0.7L * i) + XREAL((i * 37) % 11) / 7.0L);
-  }
-  const LOGICAL on = true;
-  GETMSK(s->OBSD, s->NDATA, XMISS, on, s->MASK, s->NSEL);
   WalkCounts counts;
   for (auto _ : state) {
     INT IBDBEG = 0, IBDEND = kValues / 2, IBDINT = 20;

@@ -4,7 +4,6 @@
 // kernel the machine runs and by each kernel.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,7 +13,7 @@
 #include "analysis/kernel_choice.h"
 #include "analysis/periodogram.h"
 #include "analysis/thread_count.h"
-#include "input/observation_mask.h"
+#include "bench_station.h"
 #include "layout/record_layout.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"
@@ -45,15 +44,8 @@ void run_period(benchmark::State& state, PeriodWalk walk, INT ndata, INT ibdint,
   }
   std::FILE* sink = std::fopen("/dev/null", "w");
   set_console(sink, stdin);
-  auto s = std::make_unique<SERIES>();
+  const auto s = bench_series(ndata);
   auto sp = std::make_unique<SPECTRUM>();
-  s->NDATA = ndata;
-  for (INT i = 1; i <= ndata; ++i) {
-    s->TIME(i) = REAL(1900 + i);
-    s->OBSD(i) = REAL(10.0L + 3.0L * std::cos(0.7L * i) + XREAL((i * 37) % 11) / 7.0L);
-  }
-  const LOGICAL on = true;
-  GETMSK(s->OBSD, s->NDATA, XMISS, on, s->MASK, s->NSEL);
   Vec<REAL, 3> AVG{}, SD{};
   const INT LUNOUT = 20, NYEARS = ndata;
   const REAL FAC = 51.041752f, TREF = REAL(1900 + ndata / 2), SNS = 1.0f;

@@ -70,31 +70,41 @@ struct BandColumns {
             amp.mutable_data(),  pha.mutable_data(),  fratio.mutable_data(), fp.mutable_data()};
   }
 
-  // Adds them to d under the names of the report's CSV table.
-  void put(py::dict& d) const {
-    d["band"] = band;
-    d["frequency"] = freq;
-    d["period"] = period;
-    d["r_square"] = rsq;
-    d["amplitude"] = amp;
-    d["phase"] = pha;
-    d["f_ratio"] = fratio;
-    d["f_p_value"] = fp;
-  }
-
   FloatArray band, freq, period, rsq, amp, pha, fratio;
   py::array_t<double> fp;
 };
 
-// Adds a series' counts, mean, standard deviation, Fisher's p-value and base
-// period to d.
-void put_series_outcome(py::dict& d, const CallGrid& g, const SeriesOutcome& o) {
+// Adds the band table's columns to d under the names of the report's CSV
+// table: a series' (one value a frequency) or a grid's (a row a cell).
+void put_band_columns(py::dict& d, py::handle band, py::handle freq, py::handle period,
+                      py::handle rsq, py::handle amp, py::handle pha, py::handle fratio,
+                      py::handle fp) {
+  d["band"] = band;
+  d["frequency"] = freq;
+  d["period"] = period;
+  d["r_square"] = rsq;
+  d["amplitude"] = amp;
+  d["phase"] = pha;
+  d["f_ratio"] = fratio;
+  d["f_p_value"] = fp;
+}
+void put_band_columns(py::dict& d, const BandColumns& b) {
+  put_band_columns(d, b.band, b.freq, b.period, b.rsq, b.amp, b.pha, b.fratio, b.fp);
+}
+
+// Adds the counts, mean, standard deviation, Fisher's p-value and base
+// period to d: a series' (single values) or a grid's (one a cell).
+void put_outcome(py::dict& d, const CallGrid& g, py::handle selected, py::handle mean,
+                 py::handle sd, py::handle fisher) {
   d["entries"] = g.NDATA;
-  d["selected"] = o.NSEL;
-  d["mean"] = o.AVG;
-  d["sd"] = o.SD;
-  d["fisher_p_value"] = o.fisher_p_value;
+  d["selected"] = selected;
+  d["mean"] = mean;
+  d["sd"] = sd;
+  d["fisher_p_value"] = fisher;
   d["base_period"] = g.NDIV;
+}
+void put_series_outcome(py::dict& d, const CallGrid& g, const SeriesOutcome& o) {
+  put_outcome(d, g, py::cast(o.NSEL), py::cast(o.AVG), py::cast(o.SD), py::cast(o.fisher_p_value));
 }
 
 // The settings and grid of a call on one series at its times, after the
@@ -133,7 +143,7 @@ py::dict periodogram_one(const FloatArray& values, const FloatArray& times, INT 
   }
   if (!o.skipped.empty()) throw std::invalid_argument(o.skipped);
   py::dict d;
-  bands.put(d);
+  put_band_columns(d, bands);
   put_series_outcome(d, g, o);
   return d;
 }
@@ -170,20 +180,8 @@ py::dict periodogram_cells(const FloatArray& values, const FloatArray& times, IN
     grid_axis(s, g, band.mutable_data(), freq.mutable_data(), period.mutable_data());
   }
   py::dict d;
-  d["band"] = band;
-  d["frequency"] = freq;
-  d["period"] = period;
-  d["r_square"] = rsq;
-  d["amplitude"] = amp;
-  d["phase"] = pha;
-  d["f_ratio"] = fratio;
-  d["f_p_value"] = fp;
-  d["entries"] = g.NDATA;
-  d["selected"] = nsel;
-  d["mean"] = avg;
-  d["sd"] = sd;
-  d["fisher_p_value"] = fisher;
-  d["base_period"] = g.NDIV;
+  put_band_columns(d, band, freq, period, rsq, amp, pha, fratio, fp);
+  put_outcome(d, g, nsel, avg, sd, fisher);
   return d;
 }
 
@@ -213,7 +211,7 @@ py::dict red_noise_one(const FloatArray& values, const FloatArray& times, INT ny
     summary = series_red_noise(values.data(), times.data(), s, g, mc, out, columns, o);
   }
   py::dict d;
-  bands.put(d);
+  put_band_columns(d, bands);
   d["ar1_background"] = background;
   d["ar1_p_value"] = ar1_p;
   d["mc_p_value"] = mc_p;

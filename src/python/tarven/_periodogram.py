@@ -187,15 +187,28 @@ def periodogram(values, times=None, *, nyears=-1, first_band=0, last_band=None,
     >>> p.loc[p.r_square.idxmax(), ["band", "period"]].round(2).tolist()
     [13.0, 7.69]
     """
+    series, axis, args = series_call(values, times, nyears, first_band, last_band,
+                                     subdivisions, phase_origin, threads, large)
+    return series_frame(_core.periodogram(series, axis, *args), COLUMNS, args)
+
+
+def series_call(values, times, nyears, first_band, last_band, subdivisions, phase_origin,
+                threads, large):
+    """One series' float32 values, its time axis and the call's settings, checked."""
     series = float32_series("values", values)
     if series.ndim != 1:
         raise ValueError(f"values must be one-dimensional, not of shape {series.shape}")
     axis = time_axis(times, series.shape[0])
     args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
                     large)
-    result = _core.periodogram(series, axis, *args)
+    return series, axis, args
+
+
+def series_frame(result, names, args):
+    """The columns names of a series' call as a DataFrame, the series' counts,
+    mean, standard deviation, Fisher's p-value and settings in its attrs."""
     import pandas as pd
-    frame = pd.DataFrame({name: result[name] for name in COLUMNS})
+    frame = pd.DataFrame({name: result[name] for name in names})
     frame.attrs.update(
         entries=result["entries"], selected=result["selected"],
         mean=np.float32(result["mean"]), sd=np.float32(result["sd"]),

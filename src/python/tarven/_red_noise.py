@@ -3,7 +3,7 @@
 import numpy as np
 
 from . import _core
-from ._periodogram import COLUMNS, _integer, _whole, float32_series, settings, time_axis
+from ._periodogram import COLUMNS, _integer, _whole, series_call, series_frame
 
 #: The red-noise columns of the band table, in the order of the program's.
 AR1_COLUMNS = ("ar1_background", "ar1_p_value")
@@ -142,24 +142,14 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
     3  25.000000  0.148354   0.000415     0.074388        0.07
     2  33.333336  0.102350   0.005317     0.202483        0.25
     """
-    series = float32_series("values", values)
-    if series.ndim != 1:
-        raise ValueError(f"values must be one-dimensional, not of shape {series.shape}")
-    axis = time_axis(times, series.shape[0])
-    args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
-                    large)
+    series, axis, args = series_call(values, times, nyears, first_band, last_band,
+                                     subdivisions, phase_origin, threads, large)
     count, seed, variable, number, month = _surrogates(monte_carlo, seed, station)
     result = _core.red_noise(series, axis, *args, count, seed, variable, number, month)
-    import pandas as pd
     names = COLUMNS + AR1_COLUMNS + (MONTE_CARLO_COLUMNS if count else ())
-    frame = pd.DataFrame({name: result[name] for name in names})
-    frame.attrs.update(
-        entries=result["entries"], selected=result["selected"],
-        mean=np.float32(result["mean"]), sd=np.float32(result["sd"]),
-        fisher_p_value=result["fisher_p_value"], base_period=result["base_period"],
-        fiducial_point=np.float32(args[4]), phase_offset=np.float32(args[5]),
-        ar1_rho=result["ar1_rho"], ar1_tau=result["ar1_tau"],
-        ar1_p_value=result["summary_ar1_p_value"])
+    frame = series_frame(result, names, args)
+    frame.attrs.update(ar1_rho=result["ar1_rho"], ar1_tau=result["ar1_tau"],
+                       ar1_p_value=result["summary_ar1_p_value"])
     if count:
         frame.attrs.update(mc_max_p_value=result["mc_max_p_value"],
                            mc_max_period=np.float32(result["mc_max_period"]))
