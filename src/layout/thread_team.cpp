@@ -20,9 +20,9 @@ struct Team {
   std::mutex use;  // held by the caller whose work the team runs
   std::mutex m;    // guards the rest
   std::condition_variable wake, finished, quiet, grown;
-  int size = 0;          // helpers started
+  int size = 0;          // helpers started or being started
   int busy = 0;          // helpers starting, being started or at work
-  bool growing = false;  // a helper is starting others, up to target
+  bool growing = false;  // a thread is starting helpers, up to target
   int target = 0;
   std::uint64_t generation = 0;  // pieces of work handed out
   // The current piece (null when none): helpers below asked may join it
@@ -105,23 +105,32 @@ class OutsideSignalsBlocked {
   sigset_t before_;
 };
 
-// Starts one helper, the team's next (by the one thread growing the team,
-// t->m held by lock); false when the system gives no thread.
-bool start_helper(Team* t, std::unique_lock<std::mutex>& lock) {
-  const int index = t->size;
+void grow(Team* t, std::unique_lock<std::mutex>& lock);
+
+// Starts the team's next helper (by the one thread growing the team, t->m
+// held by lock); one that starts_others grows the team itself before it
+// waits for work.  False when the system gives no thread.
+bool start_helper(Team* t, std::unique_lock<std::mutex>& lock, bool starts_others = false) {
+  const int index = t->size++;
   ++t->busy;
   lock.unlock();
   bool started = true;
   try {
-    std::thread(help, t, index).detach();
+    std::thread([t, index, starts_others] {
+      if (starts_others) {
+        std::unique_lock<std::mutex> grow_lock(t->m);
+        grow(t, grow_lock);
+      }
+      help(t, index);
+    }).detach();
   } catch (...) {
     started = false;
   }
   lock.lock();
   if (started) {
-    ++t->size;
     t->wake.notify_all();  // to join a piece of work that is under way
   } else {
+    --t->size;  // no other thread starts helpers meanwhile
     idle(t);
   }
   return started;
@@ -160,20 +169,10 @@ void start_thread_team(int helpers) {
   // comes.  (No helper ever ends: a thread that ends while another forks
   // could leave the child's allocator locked.)
   thread_team::OutsideSignalsBlocked blocked;
-  const int index = t->size;
-  ++t->busy;
-  try {
-    std::thread([t, index] {
-      {
-        std::unique_lock<std::mutex> grow_lock(t->m);
-        thread_team::grow(t, grow_lock);
-      }
-      thread_team::help(t, index);
-    }).detach();
-    ++t->size;
-    t->growing = true;
-  } catch (...) {
-    thread_team::idle(t);
+  t->growing = true;
+  if (!thread_team::start_helper(t, lock, true)) {
+    t->growing = false;
+    t->grown.notify_all();
   }
 }
 
