@@ -35,9 +35,18 @@ TEST(OverviewPage, JsonTextEscapesWhatCouldEndItsScriptElement) {
       {"A & \"B\"\\", R"("A \u0026 \"B\"\\")"},
       {"it's", R"("it\u0027s")"},
       {"\r\n\t\x01\x7f", R"("\u000d\u000a\u0009\u0001\u007f")"},
-      {"Z\xc3\xbcrich", "\"Z\xc3\xbcrich\""},       // UTF-8 as it is
-      {"Z\xfcrich", R"("Z\u00fcrich")"},            // a Latin-1 byte
-      {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"},  // a surrogate is no UTF-8
+      {"Z\xc3\xbcrich", "\"Z\xc3\xbcrich\""},  // UTF-8 as it is
+      // Bytes that are not UTF-8: U+FFFD for each maximal subpart.
+      {"Z\xfcrich", R"("Z\ufffdrich")"},            // a Latin-1 byte
+      {"Z\xc3", R"("Z\ufffd")"},                    // a character cut at the end
+      {"\xe2\x82<", R"("\ufffd\u003c")"},           // cut before a '<'
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // a surrogate is no UTF-8
+      {"\xc0\xaf\xe0\x80\xaf", R"("\ufffd\ufffd\ufffd\ufffd\ufffd")"},  // overlong forms
+      {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},            // above U+10FFFF
+      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},                     // four bytes as they are
+      // The Unicode Standard's example of the maximal subparts.
+      {"\x61\xf1\x80\x80\xe1\x80\xc2\x62\x80\x63\x80\xbf\x64",
+       R"("a\ufffd\ufffd\ufffdb\ufffdc\ufffd\ufffdd")"},
       {"a\xe2\x80\xa8z\xe2\x80\xa9", R"("a\u2028z\u2029")"},
   };
   for (const Case& c : kCases) {

@@ -18,21 +18,35 @@
 namespace tarven {
 namespace {
 
-// The length of the well-formed UTF-8 sequence that starts at s[i], or 0.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
+// The UTF-8 sequence that starts at s[i]: its bytes and whether it is
+// well-formed.  An ill-formed one is its maximal subpart (the lead byte and
+// the continuation bytes that could still have followed it, at least one
+// byte), which the page shows as one U+FFFD.
+struct Utf8Sequence {
+  std::size_t length;
+  bool well_formed;
+};
+Utf8Sequence utf8_sequence(std::string_view s, std::size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return {1, true};
   std::size_t n = 0;
-  if (c < 0x80) return 1;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
   if (c >= 0xC2 && c <= 0xDF) n = 2;
   if (c >= 0xE0 && c <= 0xEF) n = 3;
   if (c >= 0xF0 && c <= 0xF4) n = 4;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-  if (n == 3 && ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0))) return 0;
-  if (n == 4 && ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90))) return 0;
-  return n;
+  if (c == 0xE0) low = 0xA0;   // no overlong form
+  if (c == 0xED) high = 0x9F;  // no surrogate
+  if (c == 0xF0) low = 0x90;   // no overlong form
+  if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  if (n == 0) return {1, false};
+  std::size_t k = 1;
+  for (; k < n && i + k < s.size(); ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + k]);
+    if (d < low || d > high) break;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {k, k == n};
 }
 
 // The \u escape of a code point below 0x10000.
@@ -106,10 +120,10 @@ std::string json_text(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = utf8_length(s, i);
-    if (n == 0) {  // a Latin-1 byte
-      out += u_escape(c);
-      ++i;
+    const auto [n, well_formed] = utf8_sequence(s, i);
+    if (!well_formed) {  // bytes that are not UTF-8: the replacement character
+      out += u_escape(0xFFFD);
+      i += n;
       continue;
     }
     if (n == 1) {

@@ -11,8 +11,10 @@ namespace tarven {
 
 // A text as a JSON string literal (with its quotes) that is safe inside an
 // HTML script element: '<', '>', '&', the quotes, control characters and
-// U+2028/U+2029 are written as \u escapes, bytes that are not UTF-8 are
-// taken as Latin-1, so that neither "</script" nor "<!--" can occur.
+// U+2028/U+2029 are written as \u escapes, so that neither "</script" nor
+// "<!--" can occur; bytes that are not UTF-8 become U+FFFD (\ufffd), one
+// for each maximal subpart of an ill-formed sequence (a character cut at
+// the end of a name is one).
 std::string json_text(std::string_view s);
 
 // A CSV number as a JSON number: the shortest text of its double, null

@@ -1,9 +1,11 @@
 // Work spread over worker processes (fork), with their own console.
 #include "extras/worker_processes.h"
 
+#include <poll.h>
 #include <stdio_ext.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/thread_count.h"
@@ -40,7 +43,78 @@ void become_worker(pid_t run, const sigset_t& run_mask) {
   setenv("TARVEN_THREADS", "1", 1);
 }
 
+// The check of the calling thread's WorkerWaitCheck, null for none.
+thread_local const std::function<void()>* wait_check = nullptr;
+
+// A file descriptor that becomes readable when the child pid ends, -1 when
+// the kernel has none (the system call, as the C library's declaration is
+// not C++ in every version).
+int pidfd_of(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// The wait status of each child, waited for in turn.
+std::vector<int> wait_for_each(const std::vector<pid_t>& children) {
+  std::vector<int> status(children.size(), 0);
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    while (waitpid(children[k], &status[k], 0) < 0 && errno == EINTR) {
+    }
+  }
+  return status;
+}
+
+// The wait status of each child, reaped as it ends, with check called
+// after every wake of the wait: a child's end (seen through its pidfd), a
+// signal, or kWorkerWaitCheckMilliseconds without either (also the only
+// wake when pidfds cannot be had).  What check throws kills the children
+// still running, reaps them and passes on.
+std::vector<int> wait_checking(const std::vector<pid_t>& children,
+                               const std::function<void()>& check) {
+  const std::size_t n = children.size();
+  std::vector<int> status(n, 0);
+  std::vector<bool> reaped(n, false);
+  std::vector<pollfd> ends(n);
+  for (std::size_t k = 0; k < n; ++k) ends[k] = {pidfd_of(children[k]), POLLIN, 0};
+  auto forget = [&](std::size_t k) {
+    reaped[k] = true;
+    if (ends[k].fd >= 0) ::close(ends[k].fd);
+    ends[k].fd = -1;  // poll passes over it
+  };
+  std::size_t running = n;
+  try {
+    for (;;) {
+      for (std::size_t k = 0; k < n; ++k) {
+        if (reaped[k]) continue;
+        pid_t got;
+        while ((got = waitpid(children[k], &status[k], WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (got == 0) continue;
+        forget(k);
+        --running;
+      }
+      check();
+      if (running == 0) return status;
+      poll(ends.data(), nfds_t(n), kWorkerWaitCheckMilliseconds);
+    }
+  } catch (...) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (!reaped[k]) ::kill(children[k], SIGKILL);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (reaped[k]) continue;
+      while (waitpid(children[k], nullptr, 0) < 0 && errno == EINTR) {
+      }
+      forget(k);
+    }
+    throw;
+  }
+}
+
 }  // namespace
+
+WorkerWaitCheck::WorkerWaitCheck(std::function<void()> check)
+    : check_(std::move(check)), previous_(wait_check) {
+  wait_check = &check_;
+}
+
+WorkerWaitCheck::~WorkerWaitCheck() { wait_check = previous_; }
 
 SharedBlock::SharedBlock(std::size_t bytes, std::string_view what) : bytes_(bytes ? bytes : 1) {
   void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -85,12 +159,11 @@ void run_in_worker_processes(int workers, const std::function<void(int w, int wo
   }
   sigprocmask(SIG_SETMASK, &run_mask, nullptr);
 
+  const std::vector<int> statuses =
+      wait_check ? wait_checking(children, *wait_check) : wait_for_each(children);
   std::string failure;
-  for (pid_t pid : children) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!failure.empty()) continue;
+  for (int status : statuses) {
+    if (!failure.empty()) break;
     if (WIFSIGNALED(status)) {
       failure = std::string("a worker process ended by signal ") + strsignal(WTERMSIG(status));
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -32,8 +32,31 @@ class SharedBlock {
 // SharedBlock memory with the run, and writes nothing the run has buffered
 // (the run's own output keeps its timing).  A child that cannot be
 // started, throws, or ends abnormally stops the run with an error naming
-// what.
+// what.  Under a WorkerWaitCheck of the calling thread it calls the check
+// while the children run; what the check throws ends the children still
+// running (SIGKILL), reaps them all and passes on.
 void run_in_worker_processes(int workers, const std::function<void(int w, int workers)>& work,
                              std::string_view what);
+
+// While it lives, run_in_worker_processes on the calling thread calls check
+// while it waits for its children: at once when a signal interrupts the
+// wait, after each child that ends and at least every
+// kWorkerWaitCheckMilliseconds, so that a caller whose signal handlers only
+// take note of a signal (the Python module's) can stop the work.  Without
+// one the wait is a plain wait for each child in turn.
+class WorkerWaitCheck {
+ public:
+  explicit WorkerWaitCheck(std::function<void()> check);
+  ~WorkerWaitCheck();
+  WorkerWaitCheck(const WorkerWaitCheck&) = delete;
+  WorkerWaitCheck& operator=(const WorkerWaitCheck&) = delete;
+
+ private:
+  std::function<void()> check_;
+  const std::function<void()>* previous_;
+};
+
+// The longest time between two calls of a WorkerWaitCheck's check.
+inline constexpr int kWorkerWaitCheckMilliseconds = 100;
 
 }  // namespace tarven

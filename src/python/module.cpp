@@ -15,6 +15,7 @@
 #include "analysis/time_base.h"
 #include "extras/ar1_surrogates.h"
 #include "extras/p_values.h"
+#include "extras/worker_processes.h"
 #include "layout/record_layout.h"
 #include "periodogram_call.h"
 #include "red_noise_call.h"
@@ -185,11 +186,20 @@ py::dict periodogram_cells(const FloatArray& values, const FloatArray& times, IN
   return d;
 }
 
+// Runs the handlers of the signals that have come to the process since the
+// last look (Python's own handlers only take note of them), taking the GIL
+// for as long; what they raise (KeyboardInterrupt for Ctrl-C) is thrown.
+void take_python_signals() {
+  py::gil_scoped_acquire gil;
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 // The test against red noise of one series: its periodogram's columns and
 // counts as periodogram_one gives them, the band table's red-noise columns
 // and the summary's red-noise fields, with `surrogates` Monte Carlo
 // surrogates (0: none) whose streams the seed, variable, station and month
-// pick.
+// pick; a signal whose handler raises (Ctrl-C) stops the surrogates and
+// raises.
 py::dict red_noise_one(const FloatArray& values, const FloatArray& times, INT nyears,
                        INT first_band, INT last_band, INT subdivisions, float tref, float fac,
                        INT threads, bool large, int surrogates, std::uint64_t seed, INT variable,
@@ -208,6 +218,9 @@ py::dict red_noise_one(const FloatArray& values, const FloatArray& times, INT ny
   RedNoiseSummary summary;
   {
     py::gil_scoped_release unlocked;
+    // A signal raises while the surrogates run (their worker processes
+    // stopped), not after them.
+    const WorkerWaitCheck signals(take_python_signals);
     summary = series_red_noise(values.data(), times.data(), s, g, mc, out, columns, o);
   }
   py::dict d;

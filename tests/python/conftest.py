@@ -1,6 +1,7 @@
 """Helpers of the Python module's tests: the shipped examples' run settings
 and each station's series read from its data file as the program's reader
-forms it, and the report's rounding of a printed number."""
+forms it, the report's rounding of a printed number, and the child
+processes of a process."""
 import os
 from decimal import ROUND_HALF_DOWN, Decimal
 from pathlib import Path
@@ -80,6 +81,23 @@ def printed_general(value, digits=8):
     exact = Decimal(float(np.float32(value)))
     assert Decimal("0.1") <= abs(exact) < Decimal(10) ** digits
     return printed(value, digits - (exact.adjusted() + 1))
+
+
+def children_of(pid):
+    """The processes whose parent is pid, zombies among them."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue  # it ended meanwhile
+        # pid (name) state ppid ...: the name may hold blanks and parentheses.
+        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid:
+            found.append(int(entry))
+    return found
 
 
 @pytest.fixture(scope="session")

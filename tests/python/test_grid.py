@@ -88,3 +88,19 @@ def test_time_dimension_anywhere_and_one_cell():
     flat = tarven.periodogram_grid(da.isel(lat=0, lon=0), **SETTINGS)
     assert flat.r_square.dims == ("frequency",)
     assert np.array_equal(flat.r_square.values, moved.r_square.isel(lat=0, lon=0).values)
+
+
+@pytest.mark.parametrize("shape, dims, message", [
+    ((0, 3), ("time", "x"), r"^da's dimension 'time' has no steps.*'time': 0, 'x': 3"),
+    ((0,), ("time",), r"^da's dimension 'time' has no steps"),
+    ((0, 0), ("x", "time"), r"^da's dimension 'time' has no steps"),
+    ((10, 0), ("time", "x"), r"^da holds no cells: its dimension 'x' has no steps"),
+    ((10, 3, 0), ("time", "x", "y"), r"^da holds no cells: its dimension 'y' has no steps"),
+    ((1, 3), ("time", "x"), r"^the band grid holds no frequency"),
+], ids=["no steps", "no steps alone", "neither", "no cells", "no cells of two", "one step"])
+def test_degenerate_shapes_are_clear_errors(shape, dims, message):
+    """No steps along the time dimension, no cells, a single step: a
+    ValueError that names what is missing."""
+    da = xr.DataArray(np.ones(shape), dims=dims)
+    with pytest.raises(ValueError, match=message):
+        tarven.periodogram_grid(da)

@@ -1,18 +1,21 @@
 """tarven.red_noise against runs of the built program: the band table's
 (--csv) and the summary's red-noise columns of every shipped example
 station, with --red-noise and with --monte-carlo, bit for bit; the white-
-noise case, series without persistence, bad arguments, and calls from
-several threads at once."""
+noise case, series without persistence, bad arguments, calls from
+several threads at once, and Ctrl-C while the surrogates run."""
 import concurrent.futures
+import os
 import shutil
+import signal
 import subprocess
+import sys
 
 import numpy as np
 import pandas as pd
 import pytest
 
 import tarven
-from conftest import EXAMPLES, series, settings, stations
+from conftest import EXAMPLES, children_of, series, settings, stations
 from tarven._reports import float32_from_text
 
 LETTER = {1: "T", 2: "R"}
@@ -186,3 +189,52 @@ def test_threads_and_concurrent_calls_give_the_same():
             assert future.result().equals(want)
         for future, x in zip(spectra, xs):
             assert future.result().equals(tarven.periodogram(x, subdivisions=8))
+
+
+# A call of many surrogates (about a minute's work on two cores) in a
+# Python of its own, which says when the call starts, how many worker
+# processes run when its SIGINT handler runs, and how the call ends; then
+# it waits for its standard input.
+INTERRUPTED_CALL = """
+import os, signal, sys
+import numpy as np
+import tarven
+from conftest import children_of
+
+def interrupted(number, frame):
+    print("workers at the interrupt:", len(children_of(os.getpid())), flush=True)
+    raise KeyboardInterrupt
+
+signal.signal(signal.SIGINT, interrupted)
+x = np.cumsum(np.random.default_rng(4).standard_normal(1200))
+print("calling", flush=True)
+try:
+    tarven.red_noise(x, last_band=20, monte_carlo=100_000, threads=2)
+    print("returned", flush=True)
+except KeyboardInterrupt:
+    print("KeyboardInterrupt", flush=True)
+sys.stdin.read()
+"""
+
+
+def test_ctrl_c_stops_the_surrogates():
+    """SIGINT while the surrogates' worker processes run: Python's handler
+    runs while they still run (not after the call has waited for them all),
+    the call raises KeyboardInterrupt, and every worker is ended and
+    reaped."""
+    call = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CALL], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, text=True, cwd=os.path.dirname(__file__))
+    try:
+        assert call.stdout.readline() == "calling\n"
+        while not children_of(call.pid):
+            assert call.poll() is None, "the call ended before a worker process was seen"
+        os.kill(call.pid, signal.SIGINT)
+        seen = call.stdout.readline()
+        assert seen.startswith("workers at the interrupt:") and int(seen.split(":")[1]) >= 1, seen
+        assert call.stdout.readline() == "KeyboardInterrupt\n"
+        assert children_of(call.pid) == []
+        call.stdin.close()
+        assert call.wait() == 0
+    finally:
+        call.kill()
+        call.wait()

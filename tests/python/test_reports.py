@@ -81,6 +81,48 @@ def test_summary_types(tmp_path):
     assert bool(s.significant_99[0]) and not bool(s.significant_95[0])
 
 
+# Names as the summary's and the report's bytes hold them, and as read:
+# UTF-8 as it is; each byte, or cut sequence, that is not UTF-8 one U+FFFD
+# (a lead byte cut from its character, a Latin-1 letter, a surrogate's
+# bytes, a lead byte before a comma of the name).
+NAMES = [
+    (b"Z\xc3\xbcrich", "Z\u00fcrich"),
+    (b"Z\xc3", "Z\ufffd"),
+    (b"Sa\xe2\x82", "Sa\ufffd"),
+    (b"\xfcber", "\ufffdber"),
+    (b"\xed\xa0\x80x", "\ufffd\ufffd\ufffdx"),
+    (b'"a\xc3,b"', "a\ufffd,b"),
+]
+
+
+def test_summary_names_with_bytes_that_are_not_utf8(tmp_path):
+    """A bad byte of one name makes that name's U+FFFD, not an error of the
+    file: every row and its other fields read as they are."""
+    header, first, second = SUMMARY.encode().split(b"\r\n")[:3]
+    rows = [first.replace(b'"NORTH, FIELD"', name).replace(b"6260,", b"%d," % (100 + k), 1)
+            for k, (name, _) in enumerate(NAMES)]
+    (tmp_path / "s.csv").write_bytes(b"\r\n".join([header, *rows, second, b""]))
+    s = tarven.read_summary(tmp_path / "s.csv")
+    assert s.name.tolist() == [want for _, want in NAMES] + ["NA"]
+    assert s.station.tolist() == [100 + k for k in range(len(NAMES))] + [7]
+    assert (s.r_square[:-1] == np.float32(0.19664)).all() and s.status.iloc[-1].startswith("skipped")
+
+
+def test_report_names_with_bytes_that_are_not_utf8(tmp_path):
+    """The report's name field (18 bytes from column 52) and its data file
+    name read as UTF-8, a character cut at the field's end as U+FFFD; the
+    other fields as before."""
+    source = EXAMPLES / "temperature" / "expected" / "T0106260.DFT"
+    _, want = tarven.read_report(source)
+    name, data_file = b"Z\xc3\xbcrich\xe2\x82 ", b"\xc3\xa9t\xc3.DAT"  # as long as the fields'
+    text = source.read_bytes().replace(b"NORTHFIELD", name).replace(b"T1.DAT  ", data_file)
+    (tmp_path / "names.DFT").write_bytes(text)
+    table, h = tarven.read_report(tmp_path / "names.DFT")
+    assert (h.pop("name"), h.pop("data_file")) == ("Z\u00fcrich\ufffd", "\u00e9t\ufffd.DAT")
+    assert h == {k: v for k, v in want.items() if k not in ("name", "data_file")}
+    assert len(table) == 100
+
+
 def run(tarven_bin, folder, *options):
     subprocess.run([tarven_bin, *options, "TARVEN.NL"], cwd=folder, check=True,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)

@@ -10,6 +10,18 @@ SPECTRUM = ("r_square", "amplitude", "phase", "f_ratio", "f_p_value")
 CELLS = ("selected", "mean", "sd", "fisher_p_value")
 
 
+def _check_shape(da, dim, others):
+    """Refuses a DataArray without a step along dim or without a cell."""
+    if da.sizes[dim] == 0:
+        raise ValueError(f"da's dimension {dim!r} has no steps: each cell needs a series of "
+                         f"at least one value along it (da has the sizes {dict(da.sizes)})")
+    empty = [d for d in others if da.sizes[d] == 0]
+    if empty:
+        raise ValueError(f"da holds no cells: its dimension {empty[0]!r} has no steps (da has "
+                         f"the sizes {dict(da.sizes)}); every dimension other than {dim!r} "
+                         f"needs at least one")
+
+
 def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, last_band=None,
                      subdivisions=1, phase_origin=None, threads=None, large=False):
     """The periodogram of every cell of a DataArray along its time dimension.
@@ -63,7 +75,9 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     Raises
     ------
     ValueError, TypeError
-        As :func:`periodogram`, for the settings and for any cell's values.
+        As :func:`periodogram`, for the settings and for any cell's values;
+        a ValueError also for a ``dim`` of no steps and for a DataArray of
+        no cells (another dimension of no steps).
 
     Examples
     --------
@@ -84,6 +98,7 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     if dim not in da.dims:
         raise ValueError(f"da has no dimension {dim!r} (it has {da.dims})")
     others = tuple(d for d in da.dims if d != dim)
+    _check_shape(da, dim, others)
     values = float32_series("da", da.transpose(*others, dim).values)
     n = values.shape[-1]
     cells = values.reshape(-1, n)

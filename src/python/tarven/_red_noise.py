@@ -114,6 +114,9 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
     RuntimeError
         When the surrogates cannot be computed: more than 4 GiB of their
         R-squares, or a worker process that cannot start or fails.
+    KeyboardInterrupt
+        For Ctrl-C while the surrogates run (or what another signal's
+        Python handler raises): their worker processes are ended first.
 
     See Also
     --------

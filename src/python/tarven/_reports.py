@@ -27,6 +27,13 @@ def _number(field):
     return float(text)
 
 
+def _text(field):
+    """A text field of a report that the run copied from its inputs (the
+    field's bytes read one to a character) as the UTF-8 text it holds, each
+    byte or cut sequence that is not UTF-8 shown as U+FFFD."""
+    return field.encode("latin-1").decode("utf-8", errors="replace")
+
+
 def _count(field):
     """A printed count, None when it is too wide for its field (***)."""
     text = field.strip()
@@ -43,7 +50,7 @@ def _heading(lines, path):
     return {
         "status": "analysed",
         "station": int(station[0:8]),
-        "name": station[51:69].rstrip(),
+        "name": _text(station[51:69]).rstrip(),
         "latitude": _number(station[27:35]),
         "longitude": _number(station[36:44]),
         "elevation": _number(station[44:51]),
@@ -59,7 +66,7 @@ def _heading(lines, path):
         "missing": _count(title[66:69]),
         "fiducial_point": _number(fiducial[17:28]),
         "frequencies": int(fiducial[54:59]),
-        "data_file": units[45:57].strip(),
+        "data_file": _text(units[45:57]).strip(),
         "fisher": {
             "a_posteriori": {lv: _number(level[lv][25:35]) for lv in LEVELS},
             "a_priori": {lv: _number(level[lv][40:50]) for lv in LEVELS},
@@ -96,9 +103,10 @@ def read_report(path):
         ``first_year``-``last_year``; the counts ``selected`` and
         ``missing`` (None where the report shows ``***``);
         ``fiducial_point``; ``frequencies`` (the count evaluated);
-        ``data_file``; ``fisher``, Fisher's limits as
-        :func:`fisher_limits` gives them (as printed, 8 decimals); ``mean``,
-        ``sd`` and ``units``; ``table``: "bands" for the full band table,
+        ``data_file`` (it and ``name`` read as UTF-8, a byte that is not
+        UTF-8 as U+FFFD, the replacement character); ``fisher``, Fisher's
+        limits as :func:`fisher_limits` gives them (as printed, 8
+        decimals); ``mean``, ``sd`` and ``units``; ``table``: "bands" for the full band table,
         "peaks" for a peak list, which adds ``peaks`` (the count of the
         closing line) and ``cutoff``.
 
@@ -188,10 +196,14 @@ def read_summary(path):
         ``mc_max_p_value``): float64; ``significant_99``, ``significant_95``: pandas' nullable
         ``boolean``. ``nan``, ``inf`` and ``-inf`` read as such; an empty
         field (the band columns of a skipped station) is NaN, or NA for the
-        flags.
+        flags. The texts are read as UTF-8: a byte of a name that is not
+        UTF-8 reads as U+FFFD (the replacement character).
     """
     import pandas as pd
-    raw = pd.read_csv(path, dtype=str, keep_default_na=False, na_filter=False)
+    # A byte that is not UTF-8 (a name cut within a character) becomes
+    # U+FFFD in its own field; the other fields read as they are.
+    raw = pd.read_csv(path, dtype=str, keep_default_na=False, na_filter=False, encoding="utf-8",
+                      encoding_errors="replace")
     columns = {}
     for name in raw.columns:
         texts = raw[name]
