@@ -13,7 +13,7 @@
 #include "analysis/band_grid.h"
 #include "analysis/fast_trig.h"
 #include "analysis/harmonic_fit.h"
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "analysis/lane_station.h"
 #include "analysis/lanes.h"
 #include "analysis/station_sums.h"
@@ -62,19 +62,11 @@ bool lacks(benchmark::State& state, Kernel kernel) {
 }
 
 void evaluate_group(Kernel kernel, lanes::LaneGroup& g) {
-  switch (kernel) {
-    case Kernel::avx512: lanes::evaluate_group_avx512(station().view, g); break;
-    case Kernel::avx2: lanes::evaluate_group_avx2(station().view, g); break;
-    default: lanes::evaluate_group_sse2(station().view, g); break;
-  }
+  kernel_entry(kernel).entry_points->evaluate_group(station().view, g);
 }
 
 void running_sums(Kernel kernel, lanes::LaneGroup& g) {
-  switch (kernel) {
-    case Kernel::avx512: lanes::running_sums_avx512(station().view, g); break;
-    case Kernel::avx2: lanes::running_sums_avx2(station().view, g); break;
-    default: lanes::running_sums_sse2(station().view, g); break;
-  }
+  kernel_entry(kernel).entry_points->running_sums(station().view, g);
 }
 
 // Per pair: items are observation-frequency pairs.
@@ -177,7 +169,7 @@ void BM_FallbackShares(benchmark::State& state, Kernel kernel) {
   if (lacks(state, kernel)) return;
   std::FILE* sink = std::fopen("/dev/null", "w");
   set_console(sink, stdin);
-  setenv("TARVEN_KERNEL", kernel_name(kernel), 1);
+  KernelOverride chosen(kernel);
   setenv("TARVEN_THREADS", "1", 1);
   const auto s = bench_series(kValues);
   auto sp = std::make_unique<SPECTRUM>();
@@ -195,7 +187,6 @@ void BM_FallbackShares(benchmark::State& state, Kernel kernel) {
   state.counters["open_per_million"] = 1e6 * double(counts.open_lanes) / double(2 * counts.pairs);
   state.counters["redone_percent"] =
       100.0 * double(counts.redone_frequencies) / double(counts.frequencies);
-  unsetenv("TARVEN_KERNEL");
   unsetenv("TARVEN_THREADS");
   set_console(stdout, stdin);
   std::fclose(sink);

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "analysis/periodogram.h"
 #include "analysis/thread_count.h"
 #include "bench_station.h"
@@ -24,18 +25,18 @@ namespace {
 // NDATA observations a year apart; the grid runs from band 0 to the Nyquist
 // band NDATA/2 with IBDINT frequencies per band: NDATA/2 * IBDINT in all.
 // THREADS is the TARVEN_THREADS setting ("" leaves it unset: all cores),
-// KERNEL the TARVEN_KERNEL setting ("" leaves it unset: the widest).
+// KERNEL a kernel's name as TARVEN_KERNEL spells it ("": the process's
+// choice, the widest unless TARVEN_KERNEL says otherwise).
 void run_period(benchmark::State& state, PeriodWalk walk, INT ndata, INT ibdint,
                 const char* threads, const char* kernel = "") {
+  std::optional<KernelOverride> chosen;
   if (*kernel) {
     if (static_cast<int>(kernel_setting(kernel, best_kernel())) !=
         static_cast<int>(kernel_setting(kernel, Kernel::avx512))) {
       state.SkipWithError("this machine lacks the kernel");
       return;
     }
-    setenv("TARVEN_KERNEL", kernel, 1);
-  } else {
-    unsetenv("TARVEN_KERNEL");
+    chosen.emplace(kernel_setting(kernel, Kernel::avx512));
   }
   if (*threads) {
     setenv("TARVEN_THREADS", threads, 1);
@@ -61,7 +62,6 @@ void run_period(benchmark::State& state, PeriodWalk walk, INT ndata, INT ibdint,
   set_console(stdout, stdin);
   std::fclose(sink);
   unsetenv("TARVEN_THREADS");
-  unsetenv("TARVEN_KERNEL");
 }
 
 // 100 values, 500 frequencies.

@@ -15,9 +15,10 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 
 namespace tarven {
 namespace {
@@ -397,6 +398,26 @@ TEST(KernelChoice, Settings) {
   EXPECT_EQ(kernel_lanes(Kernel::sse2), 2);
   EXPECT_EQ(kernel_lanes(Kernel::avx2), 4);
   EXPECT_EQ(kernel_lanes(Kernel::avx512), 8);
+}
+
+// A kernel override holds on its own thread only, nests, and gives way to
+// the choice before it when it ends; it never picks a kernel wider than the
+// machine runs.
+TEST(KernelChoice, OverridesHoldOnTheirThreadOnly) {
+  const Kernel process = kernel_choice();
+  {
+    KernelOverride outer(Kernel::sse2);
+    EXPECT_EQ(kernel_choice(), Kernel::sse2);
+    Kernel seen_elsewhere = Kernel::sse2;
+    std::thread([&] { seen_elsewhere = kernel_choice(); }).join();
+    EXPECT_EQ(seen_elsewhere, process);
+    {
+      KernelOverride inner(Kernel::avx512);
+      EXPECT_EQ(kernel_choice(), best_kernel());
+    }
+    EXPECT_EQ(kernel_choice(), Kernel::sse2);
+  }
+  EXPECT_EQ(kernel_choice(), process);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "analysis/periodogram.h"
 #include "analysis/station_walk.h"
 #include "analysis/time_base.h"
@@ -64,22 +64,6 @@ class ThreadSetting {
   }
   ~ThreadSetting() { unsetenv("TARVEN_THREADS"); }
 };
-
-// Sets TARVEN_KERNEL to a kernel's name for the lifetime of the object.
-class KernelSetting {
- public:
-  explicit KernelSetting(Kernel kernel) { setenv("TARVEN_KERNEL", kernel_name(kernel), 1); }
-  ~KernelSetting() { unsetenv("TARVEN_KERNEL"); }
-};
-
-// The kernels this machine runs, the baseline first.
-std::vector<Kernel> machine_kernels() {
-  std::vector<Kernel> kernels;
-  for (Kernel k : {Kernel::sse2, Kernel::avx2, Kernel::avx512}) {
-    if (static_cast<int>(k) <= static_cast<int>(best_kernel())) kernels.push_back(k);
-  }
-  return kernels;
-}
 
 // The same arbitrary bits, NaNs among them, in every result array and in
 // AVG and SD before a call, so that entries a call leaves alone must agree
@@ -176,8 +160,8 @@ void check_station(const Inputs& in, std::initializer_list<const char*> settings
   SCOPED_TRACE(in.what);
   const auto want = run(PeriodWalk::literal, in);
   for (Kernel kernel : machine_kernels()) {
-    SCOPED_TRACE(std::string("TARVEN_KERNEL=") + kernel_name(kernel));
-    KernelSetting chosen(kernel);
+    SCOPED_TRACE(std::string("kernel ") + kernel_name(kernel));
+    KernelOverride chosen(kernel);
     for (const char* setting : settings) {
       SCOPED_TRACE(std::string("TARVEN_THREADS=") + setting);
       ThreadSetting threads(setting);

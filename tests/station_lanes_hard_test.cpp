@@ -10,7 +10,7 @@
 
 #include "analysis/fast_trig.h"
 #include "analysis/harmonic_fit.h"
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "analysis/lanes.h"
 #include "station_lanes_support.h"
 
@@ -75,11 +75,7 @@ TEST(StationLanesHard, HardStepsAreRedone) {
       r.group.avg3[j] = w.avg3;
     }
     r.group.redone_lanes = 0;
-    switch (kernel) {
-      case Kernel::avx512: lanes::running_sums_avx512(s.view, r.group); break;
-      case Kernel::avx2: lanes::running_sums_avx2(s.view, r.group); break;
-      default: lanes::running_sums_sse2(s.view, r.group); break;
-    }
+    kernel_entry(kernel).entry_points->running_sums(s.view, r.group);
     EXPECT_EQ(r.group.redone_lanes, lanes) << draws << " draws";
     for (int j = 0; j < lanes; ++j) {
       for (int i = 0; i < 5; ++i) {

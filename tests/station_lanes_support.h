@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/harmonic_fit.h"
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "analysis/lane_station.h"
 #include "analysis/lanes.h"
 
@@ -85,15 +85,6 @@ inline Literal literal(const Station& s, REAL FREQ, int w) {
   return r;
 }
 
-// The kernels this machine runs.
-inline std::vector<Kernel> machine_kernels() {
-  std::vector<Kernel> kernels;
-  for (Kernel k : {Kernel::sse2, Kernel::avx2, Kernel::avx512}) {
-    if (static_cast<int>(k) <= static_cast<int>(best_kernel())) kernels.push_back(k);
-  }
-  return kernels;
-}
-
 // The group of the given frequencies (as many as the kernel's lanes) by the
 // kernel, with scratch of its own.
 using Group = lanes::GroupScratch;
@@ -110,11 +101,7 @@ inline void evaluate(Kernel kernel, const Station& s, const REAL* FREQ, int w, d
   r.group.offsets = w;
   r.group.sum_width = sum_width;
   for (int j = 0; j < lanes; ++j) r.group.FREQ[j] = FREQ[j];
-  switch (kernel) {
-    case Kernel::avx512: lanes::evaluate_group_avx512(s.view, r.group); break;
-    case Kernel::avx2: lanes::evaluate_group_avx2(s.view, r.group); break;
-    default: lanes::evaluate_group_sse2(s.view, r.group); break;
-  }
+  kernel_entry(kernel).entry_points->evaluate_group(s.view, r.group);
 }
 
 // Lane j of the group against the literal steps; the count of differences.

@@ -17,7 +17,7 @@
 #include "analysis/band_grid.h"
 #include "analysis/fast_trig.h"
 #include "analysis/harmonic_fit.h"
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "analysis/lanes.h"
 #include "analysis/station_walk.h"
 #include "input/observation_mask.h"
@@ -229,7 +229,7 @@ TEST(StationLanes, FallbacksAreRare) {
 TEST(StationLanes, WalksCountTheSameFallbacks) {
   std::vector<WalkCounts> counts;
   for (Kernel kernel : machine_kernels()) {
-    setenv("TARVEN_KERNEL", kernel_name(kernel), 1);
+    KernelOverride chosen(kernel);
     setenv("TARVEN_THREADS", "1", 1);
     SERIES s(NMAX);
     SPECTRUM sp(MAXFRQ, NMAX);
@@ -254,7 +254,6 @@ TEST(StationLanes, WalksCountTheSameFallbacks) {
     EXPECT_EQ(NFREQ, 1750);
     EXPECT_EQ(c.kernel, kernel);
     counts.push_back(c);
-    unsetenv("TARVEN_KERNEL");
     unsetenv("TARVEN_THREADS");
   }
   for (const WalkCounts& c : counts) {

@@ -8,14 +8,10 @@
 
 namespace tarven::fast_trig {
 
-// The kernel's lanes, one call per kernel (lanes_*.cpp).
+// The kernel's lanes, through the table of kernels.
 void cos_sin_lanes(Kernel kernel, int count, const double* xh, const double* xl, const double* a,
                    double angle_rel, REAL* cos, REAL* sin, unsigned char* open) {
-  switch (kernel) {
-    case Kernel::avx512: lanes::cos_sin_avx512(count, xh, xl, a, angle_rel, cos, sin, open); break;
-    case Kernel::avx2: lanes::cos_sin_avx2(count, xh, xl, a, angle_rel, cos, sin, open); break;
-    default: lanes::cos_sin_sse2(count, xh, xl, a, angle_rel, cos, sin, open); break;
-  }
+  kernel_entry(kernel).entry_points->cos_sin(count, xh, xl, a, angle_rel, cos, sin, open);
 }
 
 // (REAL)cosl(x) by the long double function.

@@ -6,7 +6,7 @@
 // docs/fast-periodogram.md.
 #pragma once
 
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "tarven/kinds.h"
 
 namespace tarven::fast_trig {

@@ -1,7 +1,6 @@
 // What the station walk hands to its kernels and what they give back: the
 // valid observations' terms of a station, a group of frequencies side by
-// side with its results, and the entry points of the SSE2, AVX2 and AVX-512
-// kernels (lanes_sse2.cpp, lanes_avx2.cpp, lanes_avx512.cpp).
+// side with its results, and the form of a kernel's entry points.
 #pragma once
 
 #include "tarven/kinds.h"
@@ -55,25 +54,18 @@ struct LaneGroup {
   int redone_lanes = 0;
 };
 
-// The cosine and sine shortcut on arrays by each kernel (fast_trig.h's
-// cos_sin_lanes).
-void cos_sin_sse2(int count, const double* xh, const double* xl, const double* a, double angle_rel,
+// The entry points of one kernel (lanes_sse2.cpp, lanes_avx2.cpp,
+// lanes_avx512.cpp), which the table of kernels names (kernels.h).
+struct KernelEntryPoints {
+  // The cosine and sine shortcut on arrays (fast_trig.h's cos_sin_lanes).
+  void (*cos_sin)(int count, const double* xh, const double* xl, const double* a, double angle_rel,
                   REAL* cos, REAL* sin, unsigned char* open);
-void cos_sin_avx2(int count, const double* xh, const double* xl, const double* a, double angle_rel,
-                  REAL* cos, REAL* sin, unsigned char* open);
-void cos_sin_avx512(int count, const double* xh, const double* xl, const double* a,
-                    double angle_rel, REAL* cos, REAL* sin, unsigned char* open);
-
-// Evaluates the group's 2, 4 or 8 frequencies over the station's valid
-// observations by each kernel, with the literal walk's bits.
-void evaluate_group_sse2(const StationLanes& s, LaneGroup& g);
-void evaluate_group_avx2(const StationLanes& s, LaneGroup& g);
-void evaluate_group_avx512(const StationLanes& s, LaneGroup& g);
-
-// The running sums alone by each kernel, from the series and means the
-// group holds (the second half of evaluate_group).
-void running_sums_sse2(const StationLanes& s, LaneGroup& g);
-void running_sums_avx2(const StationLanes& s, LaneGroup& g);
-void running_sums_avx512(const StationLanes& s, LaneGroup& g);
+  // Evaluates the group's 2, 4 or 8 frequencies over the station's valid
+  // observations, with the literal walk's bits.
+  void (*evaluate_group)(const StationLanes& s, LaneGroup& g);
+  // The running sums alone, from the series and means the group holds (the
+  // second half of evaluate_group).
+  void (*running_sums)(const StationLanes& s, LaneGroup& g);
+};
 
 }  // namespace tarven::lanes

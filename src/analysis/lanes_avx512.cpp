@@ -2,10 +2,10 @@
 // by side.
 // Every function of this file inside the target region (GCC's target
 // pragma, or clang's attribute pragma) is compiled for that instruction
-// set and is called only when kernel_choice() picks it, so the program
-// keeps running on a machine without it; no code here runs at start-up,
-// and nothing here is shared with other files (the lane code is in
-// anonymous namespaces).
+// set and is called only when the table of kernels (kernels.h) picks
+// it, so the program keeps running on a machine without it; no code here runs at start-up,
+// and only the entry points are shared with other files (the lane code is
+// in anonymous namespaces).
 // GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge
 // operand, which its own uninitialised-value warnings flag once inlined (GCC
 // bug 105593); nothing here reads such a value.  The warnings point into
@@ -37,6 +37,8 @@
 
 namespace tarven::lanes {
 
+namespace {
+
 void cos_sin_avx512(int count, const double* xh, const double* xl, const double* a,
                     double angle_rel, REAL* cos, REAL* sin, unsigned char* open) {
   cos_sin_arrays<Avx512>(count, xh, xl, a, angle_rel, cos, sin, open);
@@ -45,6 +47,11 @@ void cos_sin_avx512(int count, const double* xh, const double* xl, const double*
 void evaluate_group_avx512(const StationLanes& s, LaneGroup& g) { evaluate_group<Avx512>(s, g); }
 
 void running_sums_avx512(const StationLanes& s, LaneGroup& g) { second_pass<Avx512>(s, g); }
+
+}  // namespace
+
+extern const KernelEntryPoints avx512_entry_points = {cos_sin_avx512, evaluate_group_avx512,
+                                                      running_sums_avx512};
 
 }  // namespace tarven::lanes
 

@@ -14,6 +14,8 @@
 
 namespace tarven::lanes {
 
+namespace {
+
 void cos_sin_sse2(int count, const double* xh, const double* xl, const double* a, double angle_rel,
                   REAL* cos, REAL* sin, unsigned char* open) {
   cos_sin_arrays<Sse2>(count, xh, xl, a, angle_rel, cos, sin, open);
@@ -22,5 +24,10 @@ void cos_sin_sse2(int count, const double* xh, const double* xl, const double* a
 void evaluate_group_sse2(const StationLanes& s, LaneGroup& g) { evaluate_group<Sse2>(s, g); }
 
 void running_sums_sse2(const StationLanes& s, LaneGroup& g) { second_pass<Sse2>(s, g); }
+
+}  // namespace
+
+extern const KernelEntryPoints sse2_entry_points = {cos_sin_sse2, evaluate_group_sse2,
+                                                    running_sums_sse2};
 
 }  // namespace tarven::lanes

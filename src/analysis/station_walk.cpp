@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/harmonic_fit.h"
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "analysis/lane_station.h"
 #include "analysis/lanes.h"
 #include "analysis/thread_count.h"
@@ -239,9 +239,7 @@ void station_walk(const BandGrid& grid, Ref1<REAL> OBSD, const REAL& XMISS, Ref1
                RSQ,
                FRATIO,
                WORK,
-               kernel == Kernel::avx512 ? lanes::evaluate_group_avx512
-               : kernel == Kernel::avx2 ? lanes::evaluate_group_avx2
-                                        : lanes::evaluate_group_sse2,
+               kernel_entry(kernel).entry_points->evaluate_group,
                kernel_lanes(kernel),
                {1},
                &last};

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "analysis/band_grid.h"
-#include "analysis/kernel_choice.h"
+#include "analysis/kernels.h"
 #include "tarven/kinds.h"
 
 namespace tarven {
