@@ -88,9 +88,8 @@ PanelLayout lay_out_panel(const PeriodogramPicture& p, const FrequencyAxis& axis
     if (legend) {
       const double width = m.legend_width * m.frame_width;
       const double preferred = (0.99 - m.legend_width) * m.frame_width;
-      left = legend_left(out.wanted, out.places, ground, width,
-                         m.legend_height * m.frame_height, 0.99 * m.frame_height,
-                         0.01 * m.frame_width, preferred, legend_gap);
+      left = legend_left(out.wanted, out.places, ground, width, m.legend_height * m.frame_height,
+                         0.99 * m.frame_height, 0.01 * m.frame_width, preferred, legend_gap);
       out.legend_left = !left || *left == preferred ? -1 : *left / m.frame_width;
     }
     if (largest && (!legend || left)) break;

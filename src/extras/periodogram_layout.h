@@ -23,10 +23,10 @@ struct PanelMetrics {
 
 // The layout of the panel.
 struct PanelLayout {
-  double ymax = 0;          // the top of the R-square axis, in its plot units
-  std::vector<int> order;   // the marked peaks (0-based bands), largest R-square first
-  std::vector<std::string> texts;                 // per peak of order: its label
-  std::vector<LabelWanted> wanted;                // per peak of order: its mark and label size
+  double ymax = 0;                  // the top of the R-square axis, in its plot units
+  std::vector<int> order;           // the marked peaks (0-based bands), largest R-square first
+  std::vector<std::string> texts;   // per peak of order: its label
+  std::vector<LabelWanted> wanted;  // per peak of order: its mark and label size
   std::vector<std::optional<LabelPlace>> places;  // per peak of order: its label's place
   double legend_left = -1;  // the legend's left edge, a fraction of the frame's width;
                             // -1 for the frame's upper right corner
