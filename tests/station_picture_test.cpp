@@ -534,6 +534,71 @@ TEST(StationPicture, TheWaveOverTheSeriesIsTheFittedCosine) {
   }
 }
 
+TEST(StationPicture, AnAllMonthsSeriesIsDrawnAgainstCalendarYears) {
+  // A sunspot-like monthly series, 1749-1848 (an 11-year cycle), with one
+  // spike in July 1790; frequencies per year (NS = 12), so the report's
+  // time unit is YEARS.
+  TempDir dir;
+  std::string data;
+  for (int year = 1749; year <= 1848; ++year) {
+    std::vector<double> months;
+    for (int m = 1; m <= 12; ++m) {
+      const int k = 12 * (year - 1749) + m - 1;
+      months.push_back(year == 1790 && m == 7 ? 60 : 10 + 8 * std::cos(2 * kPi * k / 132));
+    }
+    data += data_record(year, months);
+  }
+  dir.write("D1.DAT", data);
+  dir.write("STATIONS.LST", station_record(2, 1749, 1848, 47, 8, 400, "SUNSPOTS"));
+  Params p;
+  p.LONG = "T";
+  p.NS = "12";
+  p.NFIRST = "1749";
+  p.NLAST = "1848";
+  p.NYEARS = "-1";
+  p.IBDBEG = "1";
+  p.IBDEND = "600";
+  p.FULL = "F";
+  p.CUTOFF = "0.05";
+  dir.write("TARVEN.NL", p.text());
+  const RunResult r = run_tarven(dir, "--plot TARVEN.NL");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = dir.read("T0100002.svg");
+  const std::string texts = svg_texts(svg);
+  EXPECT_NE(texts.find("Time [years]"), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("Time [YEARS]"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Period [YEARS]"), std::string::npos) << texts;
+
+  // The series panel's bottom (a third of the page from its top) and the
+  // numbers below it: its time axis's labels, each at its tick.
+  const double bottom = svg_page_height(svg) * (1 - 0.665);
+  std::vector<std::pair<double, double>> ticks;  // page x, value
+  for (const SvgText& t : svg_text_elements(svg)) {
+    char* end = nullptr;
+    const double v = std::strtod(t.text.c_str(), &end);
+    if (end != t.text.c_str() && *end == 0 && t.y > bottom && t.y < bottom + 30)
+      ticks.push_back({t.x, v});
+  }
+  ASSERT_GE(ticks.size(), 3u);
+  for (auto [x, v] : ticks) {
+    SCOPED_TRACE(v);
+    EXPECT_GE(v, 1749);
+    EXPECT_LE(v, 1849);
+  }
+  // The spike, the highest point of the series' line, stands at July 1790:
+  // 1790 + 6/12 on the axis that the labels' places give (a straight line
+  // through the first and the last).
+  const std::vector<SvgPolyline> lines = svg_polylines(svg);
+  std::pair<double, double> spike{0, 1e9};
+  for (const SvgPolyline& l : lines)
+    if (l.stroke == "#5A5A5A")
+      for (auto point : l.points)
+        if (point.second < spike.second) spike = point;
+  const auto [xa, va] = ticks.front();
+  const auto [xb, vb] = ticks.back();
+  EXPECT_NEAR(va + (spike.first - xa) / (xb - xa) * (vb - va), 1790.5, 0.02);
+}
+
 TEST(StationPicture, PngAndPdfThroughPlplotsDevicesLeaveTheReportAlone) {
   ThreeCycles plain, png, pdf;
   const RunResult without = run_tarven(plain.dir, "TARVEN.NL");
