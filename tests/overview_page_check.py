@@ -15,7 +15,8 @@ one table row per station and month; sorting by fisher_p_value puts the
 rows in the order of their p-values, smallest first; each filter narrows
 the rows to those the summary says; a click on a station's mark and on a
 table row shows that station with its picture (loaded), report and band
-table (in the folder of the reports); a station name holding HTML shows as text; a screenshot is not
+table (in the folder of the reports); a click on the picture shows it at its own full size over
+the page, and Escape closes it; a station name holding HTML shows as text; a screenshot is not
 blank.  Exits 77 (a skip for CTest) when Chromium cannot start.
 """
 
@@ -147,6 +148,13 @@ def picture_loaded(browser, stem):
         % ("/" + stem + ".svg"))
 
 
+def press_escape(browser):
+    """A real press of the Escape key."""
+    for kind in ("keyDown", "keyUp"):
+        browser.page("Input.dispatchKeyEvent", {"type": kind, "key": "Escape", "code": "Escape",
+                                                "windowsVirtualKeyCode": 27})
+
+
 def main():
     tarven = os.path.abspath(sys.argv[1])
     options = dict(zip(sys.argv[2::2], sys.argv[3::2]))
@@ -247,13 +255,33 @@ def main():
             check.true("its picture of its most significant month loads", picture_loaded(browser, stem))
             links = browser.evaluate("[...document.querySelectorAll('#station-detail .links a')]"
                                      ".map((a) => a.href)")
-            check.equal("it links its report and band table",
-                        [os.path.basename(h) for h in links], [stem + ".DFT", stem + ".csv"])
+            extensions = (".DFT", ".csv", ".svg")
+            check.equal("it links its report, band table and picture",
+                        [os.path.basename(h) for h in links], [stem + e for e in extensions])
             check.equal("the links lead to the files in the reports' folder",
                         [urllib.request.url2pathname(urllib.parse.urlparse(h).path) for h in links],
-                        [os.path.join(reports, stem + e) for e in (".DFT", ".csv")])
+                        [os.path.join(reports, stem + e) for e in extensions])
             check.true("  and the files are there",
-                       all(os.path.exists(os.path.join(reports, stem + e)) for e in (".DFT", ".csv")))
+                       all(os.path.exists(os.path.join(reports, stem + e)) for e in extensions))
+
+            # A real click on the picture: the picture at its own size over the page.
+            browser.click(*centre_of(browser, "#station-picture"))
+            view = "document.getElementById('picture-view')"
+            full = "document.getElementById('picture-full')"
+            opened = wait_for(browser, "%s?.open && %s?.complete && %s.naturalWidth > 0"
+                              % (view, full, full), timeout=10)
+            check.true("a click on the picture opens its full-size view", opened)
+            if opened:
+                shown, natural, small, source = browser.evaluate(
+                    "(() => { const i = %s; return [i.getBoundingClientRect().width, i.naturalWidth,"
+                    " document.getElementById('station-picture').getBoundingClientRect().width,"
+                    " i.src]; })()" % full)
+                check.equal("  the station's picture", os.path.basename(source), stem + ".svg")
+                check.equal("  at its own width", shown, natural)
+                check.true("  wider than in the station's panel", shown > 1.5 * small,
+                           "%s against %s" % (shown, small))
+                press_escape(browser)
+                check.true("Escape closes the view", wait_for(browser, "!%s.open" % view))
 
             # A click on a table row: the station of that row, that month.
             set_filter(browser, "filter-name", "<b>")

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -13,6 +15,7 @@
 
 #include "csv_reader.h"
 #include "extras/periodogram_plot.h"
+#include "picture_svg.h"
 #include "png_pixels.h"
 #include "run_fixture.h"
 
@@ -295,6 +298,9 @@ TEST(StationPicture, LabelsOfACrowdedPeriodogramNeverMeet) {
             << "labels " << i << " and " << j << " meet: (" << a.x0 << "," << a.y0 << ")-(" << a.x1
             << "," << a.y1 << ") and (" << b.x0 << "," << b.y0 << ")-(" << b.x1 << "," << b.y1
             << ")";
+        // And keep a visible gap.
+        EXPECT_GE(std::max({b.x0 - a.x1, a.x0 - b.x1, b.y0 - a.y1, a.y0 - b.y1}), 6)
+            << "labels " << i << " and " << j << " run together";
       }
       if (j == i) continue;
       for (auto [x, y] : leaders[j])
@@ -306,6 +312,176 @@ TEST(StationPicture, LabelsOfACrowdedPeriodogramNeverMeet) {
       for (int x = a.x0; x <= a.x1; ++x) curve += near(base.at(x, y), kCurve, 60);
     EXPECT_EQ(curve, 0) << "the curve runs through label " << i;
   }
+}
+
+// The August sea surface temperature of a Nino-3-like area, 1871-2020: a
+// mean of 25.4 DEG C, ENSO-like cycles of 2.3 to 12 years (the strongest of
+// 3.57 years) and red noise, an AR(1) of factor 0.5 over sums of four
+// uniform numbers of a fixed linear congruential generator.  Its picture
+// with the red-noise curves has a legend of four lines and the largest
+// peak in the frame's upper right quarter.
+struct NinoThreeAugust {
+  TempDir dir;
+  NinoThreeAugust() {
+    std::uint64_t state = 5;
+    const auto uniform = [&state] {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return double(state >> 11) / 9007199254740992.0;  // 2^53
+    };
+    const struct {
+      double period, amplitude, phase;
+    } cycles[] = {{3.57, 0.6, 0.3}, {2.76, 0.33, 2.0}, {2.30, 0.33, 4.0}, {3.38, 0.25, 1.1},
+                  {4.8, 0.28, 0.7}, {6.25, 0.25, 5.1}, {12, 0.2, 3},      {5.6, 0.2, 2}};
+    double noise = 0;
+    std::string data;
+    for (int year = 1871; year <= 2020; ++year) {
+      double sum = uniform();
+      for (int i = 0; i < 3; ++i) sum += uniform();
+      noise = 0.5 * noise + 0.5 * (sum - 2.0);
+      double v = 25.4 + noise;
+      for (const auto& c : cycles)
+        v += c.amplitude * std::cos(2 * kPi * (year - 1871) / c.period + c.phase);
+      data += data_record(year, {0, 0, 0, 0, 0, 0, 0, v});
+    }
+    dir.write("D1.DAT", data);
+    dir.write("STATIONS.LST", station_record(3, 1871, 2020, 0, -120, 0, "NINO-3 AREA"));
+    Params p;
+    p.MFIRST = p.MLAST = p.MONTH = "8";
+    p.NFIRST = "1871";
+    p.NLAST = "2020";
+    p.NYEARS = "150";
+    p.IBDBEG = "1";
+    p.IBDEND = "75";
+    p.FULL = "F";
+    p.CUTOFF = "0.03";
+    dir.write("TARVEN.NL", p.text());
+  }
+};
+
+// A box of pixels, its edges included.
+struct PixelBox {
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  bool empty() const { return x1 < x0; }
+  // The distance between the two boxes along the axis that parts them
+  // most; negative when they overlap.
+  double apart(const PixelBox& o) const {
+    return std::max({o.x0 - x1, x0 - o.x1, o.y0 - y1, y0 - o.y1});
+  }
+};
+
+TEST(StationPicture, ANinoThreeAugustPictureLabelsItsLargestPeakClearOfLinesLabelsAndLegend) {
+  NinoThreeAugust s;
+  const RunResult r = run_tarven(s.dir, "--monte-carlo 200 --csv --plot TARVEN.NL");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.dir.read("T0800003.svg");
+
+  // The period of the largest R-square as its label writes it (three digits).
+  const auto rows = parse_csv(s.dir.read("T0800003.csv"));
+  std::size_t top = 1;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (std::stod(rows[i][3]) > std::stod(rows[top][3])) top = i;
+  char largest[32];
+  std::snprintf(largest, sizeof largest, "%.3g", std::stod(rows[top][2]));
+  ASSERT_STREQ(largest, "3.57");
+
+  // The labels: the texts in the marks' colour that are not marks.
+  const std::vector<SvgText> texts = svg_text_elements(svg);
+  std::vector<SvgText> labels;
+  for (const SvgText& t : texts)
+    if (t.fill == "#96006E" && t.text != "\u25cb") labels.push_back(t);
+  ASSERT_GE(labels.size(), 4u);
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const SvgText& t) {
+    return t.text == largest;
+  })) << "the largest peak is not labelled";
+
+  // Each label's ink: the picture with that label alone against the
+  // picture without labels.
+  auto with_label = [&](int keep) {
+    std::string out;
+    std::size_t from = 0;
+    for (int i = 0; i < int(labels.size()); ++i) {
+      if (i == keep) continue;
+      out += svg.substr(from, labels[std::size_t(i)].begin - from);
+      from = labels[std::size_t(i)].end;
+    }
+    return out + svg.substr(from);
+  };
+  s.dir.write("none.svg", with_label(-1));
+  const Pixels base = rendered(s.dir, "none.svg");
+  std::vector<PixelBox> boxes;
+  for (int i = 0; i < int(labels.size()); ++i) {
+    const std::string name = "label" + std::to_string(i) + ".svg";
+    s.dir.write(name, with_label(i));
+    const Pixels one = rendered(s.dir, name);
+    PixelBox b;
+    for (int y = 0; y < one.height; ++y)
+      for (int x = 0; x < one.width; ++x)
+        if (!(one.at(x, y) == base.at(x, y))) {
+          b.x0 = std::min(b.x0, double(x)), b.x1 = std::max(b.x1, double(x));
+          b.y0 = std::min(b.y0, double(y)), b.y1 = std::max(b.y1, double(y));
+        }
+    ASSERT_FALSE(b.empty()) << labels[std::size_t(i)].text;
+    boxes.push_back(b);
+  }
+  const double px = base.width / 960.0;  // pixels a point of the page
+
+  // Labels stand apart from each other by a visible gap.
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_GE(boxes[i].apart(boxes[j]), 6.0)
+          << "labels " << labels[i].text << " and " << labels[j].text << " run together";
+
+  // Nothing but paper (or a leader) within 2 pixels of a label: no line of
+  // Fisher's limits or of white noise, no curve, no mark, no frame or tick.
+  const Rgb kLines[] = {{200, 0, 0},   {230, 120, 0}, {0, 140, 70},  {110, 110, 110}, {0, 90, 181},
+                        {160, 82, 45}, {120, 40, 20}, {0, 140, 150}, {150, 0, 110}};
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    int near_line = 0;
+    for (int y = int(boxes[i].y0) - 2; y <= int(boxes[i].y1) + 2; ++y)
+      for (int x = int(boxes[i].x0) - 2; x <= int(boxes[i].x1) + 2; ++x) {
+        const Rgb& c = base.at(x, y);
+        near_line += dark(c) || std::any_of(std::begin(kLines), std::end(kLines),
+                                            [&](const Rgb& l) { return near(c, l, 40); });
+      }
+    EXPECT_EQ(near_line, 0) << "label " << labels[i].text << " sits on a line";
+  }
+
+  // The legend (its box filled with the paper's colour) covers no curve or
+  // line drawn before it, no mark and no label.
+  const std::vector<SvgPolyline> lines = svg_polylines(svg);
+  const auto legend = std::find_if(lines.begin(), lines.end(),
+                                   [](const SvgPolyline& l) { return l.fill == "#FFFFFF"; });
+  ASSERT_NE(legend, lines.end());
+  PixelBox area;  // in points
+  for (auto [x, y] : legend->points) {
+    area.x0 = std::min(area.x0, x), area.x1 = std::max(area.x1, x);
+    area.y0 = std::min(area.y0, y), area.y1 = std::max(area.y1, y);
+  }
+  const char* const coloured[] = {"#005AB5", "#C80000", "#E67800", "#008C46",
+                                  "#6E6E6E", "#A0522D", "#782814", "#008C96"};
+  for (auto l = lines.begin(); l != legend; ++l) {
+    if (std::find(std::begin(coloured), std::end(coloured), l->stroke) == std::end(coloured))
+      continue;
+    int covered = 0;
+    for (std::size_t k = 0; k + 1 < l->points.size(); ++k) {
+      const auto [xa, ya] = l->points[k];
+      const auto [xb, yb] = l->points[k + 1];
+      const int steps = 1 + int(4 * std::hypot(xb - xa, yb - ya));
+      for (int t = 0; t <= steps; ++t) {
+        const double x = xa + (xb - xa) * t / steps, y = ya + (yb - ya) * t / steps;
+        covered += x > area.x0 + 0.5 && x < area.x1 - 0.5 && y > area.y0 + 0.5 && y < area.y1 - 0.5;
+      }
+    }
+    EXPECT_EQ(covered, 0) << "the legend covers a line of colour " << l->stroke;
+  }
+  const PixelBox legend_px{area.x0 * px, area.x1 * px, area.y0 * px, area.y1 * px};
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    EXPECT_GE(boxes[i].apart(legend_px), 3.0) << "the legend covers label " << labels[i].text;
+  int marks = 0;
+  for (int y = int(legend_px.y0); y <= int(legend_px.y1); ++y)
+    for (int x = int(legend_px.x0); x <= int(legend_px.x1); ++x)
+      marks += near(base.at(x, y), kMark, 70);
+  EXPECT_EQ(marks, 0) << "the legend covers a mark";
 }
 
 TEST(StationPicture, TheWaveOverTheSeriesIsTheFittedCosine) {
@@ -356,6 +532,71 @@ TEST(StationPicture, TheWaveOverTheSeriesIsTheFittedCosine) {
     ASSERT_GT(n, 0);
     EXPECT_NEAR(s / n, want, 1.5);
   }
+}
+
+TEST(StationPicture, AnAllMonthsSeriesIsDrawnAgainstCalendarYears) {
+  // A sunspot-like monthly series, 1749-1848 (an 11-year cycle), with one
+  // spike in July 1790; frequencies per year (NS = 12), so the report's
+  // time unit is YEARS.
+  TempDir dir;
+  std::string data;
+  for (int year = 1749; year <= 1848; ++year) {
+    std::vector<double> months;
+    for (int m = 1; m <= 12; ++m) {
+      const int k = 12 * (year - 1749) + m - 1;
+      months.push_back(year == 1790 && m == 7 ? 60 : 10 + 8 * std::cos(2 * kPi * k / 132));
+    }
+    data += data_record(year, months);
+  }
+  dir.write("D1.DAT", data);
+  dir.write("STATIONS.LST", station_record(2, 1749, 1848, 47, 8, 400, "SUNSPOTS"));
+  Params p;
+  p.LONG = "T";
+  p.NS = "12";
+  p.NFIRST = "1749";
+  p.NLAST = "1848";
+  p.NYEARS = "-1";
+  p.IBDBEG = "1";
+  p.IBDEND = "600";
+  p.FULL = "F";
+  p.CUTOFF = "0.05";
+  dir.write("TARVEN.NL", p.text());
+  const RunResult r = run_tarven(dir, "--plot TARVEN.NL");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = dir.read("T0100002.svg");
+  const std::string texts = svg_texts(svg);
+  EXPECT_NE(texts.find("Time [years]"), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("Time [YEARS]"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Period [YEARS]"), std::string::npos) << texts;
+
+  // The series panel's bottom (a third of the page from its top) and the
+  // numbers below it: its time axis's labels, each at its tick.
+  const double bottom = svg_page_height(svg) * (1 - 0.665);
+  std::vector<std::pair<double, double>> ticks;  // page x, value
+  for (const SvgText& t : svg_text_elements(svg)) {
+    char* end = nullptr;
+    const double v = std::strtod(t.text.c_str(), &end);
+    if (end != t.text.c_str() && *end == 0 && t.y > bottom && t.y < bottom + 30)
+      ticks.push_back({t.x, v});
+  }
+  ASSERT_GE(ticks.size(), 3u);
+  for (auto [x, v] : ticks) {
+    SCOPED_TRACE(v);
+    EXPECT_GE(v, 1749);
+    EXPECT_LE(v, 1849);
+  }
+  // The spike, the highest point of the series' line, stands at July 1790:
+  // 1790 + 6/12 on the axis that the labels' places give (a straight line
+  // through the first and the last).
+  const std::vector<SvgPolyline> lines = svg_polylines(svg);
+  std::pair<double, double> spike{0, 1e9};
+  for (const SvgPolyline& l : lines)
+    if (l.stroke == "#5A5A5A")
+      for (auto point : l.points)
+        if (point.second < spike.second) spike = point;
+  const auto [xa, va] = ticks.front();
+  const auto [xb, vb] = ticks.back();
+  EXPECT_NEAR(va + (spike.first - xa) / (xb - xa) * (vb - va), 1790.5, 0.02);
 }
 
 TEST(StationPicture, PngAndPdfThroughPlplotsDevicesLeaveTheReportAlone) {

@@ -221,6 +221,10 @@ PeriodogramPicture station_picture(const StationResult& r, const Text<4>& VLABEL
     pic.series_value.push_back(r.D.MASK(k) ? double(r.D.OBSD(k)) : NAN);
   }
   pic.wave = largest_wave(r, pic.series_time, pic.series_value);
+  if (P.LONG) {  // months: NFIRST + 12 (year - NFIRST) + month - 1
+    pic.times_per_year = 12;
+    pic.calendar_origin = r.NFIRST;
+  }
   pic.axis = outputs.plot_axis;
   pic.r_square_scale = outputs.plot_r_square;
   return pic;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "extras/peak_labels.h"
+#include "extras/periodogram_layout.h"
 #include "extras/plplot_loading.h"
 #include "extras/red_noise_plot.h"
 #include "extras/series_panel.h"
@@ -52,6 +52,40 @@ const char* format_device(PictureFormat format) {
 // right, bottom and top, as fractions of the page.
 const double kFrame[4] = {0.09, 0.80, 0.12, 0.52};
 const double kSeriesFrame[4] = {0.09, 0.80, 0.665, 0.895};
+
+// Chooses the format's device and the page for a stream about to start,
+// its output to file.
+void start_page(PictureFormat format, std::FILE* file) {
+  plsdev(format_device(format));
+  plsfile(file);  // PLplot closes it at plend
+  plspage(0, 0, 960, 840, 0, 0);
+}
+
+// The width and height of the legend that draw draws, as fractions of the
+// periodogram's frame, into the metrics: drawn on a scratch page of the
+// same device, page and colours, which is thrown away, so that the
+// picture's legend can be placed before it is drawn.
+template <class Draw>
+void measure_legend(PictureFormat format, const PLINT* red, const PLINT* green, const PLINT* blue,
+                    int colours, const Draw& draw, PanelMetrics& metrics) {
+  PLINT picture_stream = 0, scratch_stream = 0;
+  plgstrm(&picture_stream);
+  plmkstrm(&scratch_stream);
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* mem = open_memstream(&bytes, &size);
+  if (!mem) fail("cannot draw the periodogram picture: no memory for it");
+  start_page(format, mem);
+  plscmap0(red, green, blue, colours);
+  plinit();
+  pladv(0);
+  plvpor(kFrame[0], kFrame[1], kFrame[2], kFrame[3]);
+  plwind(0, 1, 0, 1);
+  draw(metrics.legend_width, metrics.legend_height);
+  plend1();
+  std::free(bytes);
+  plsstrm(picture_stream);
+}
 
 // Colour map 0 of the picture, by index.
 enum Colour { kPaper, kInk, kCurve, kLimit99, kLimit95, kLimit90, kNoise, kPeak, kLeader, kCount };
@@ -225,9 +259,6 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
 
   plsabort(on_abort);
   plsexit(on_fatal);
-  plsdev(format_device(format));
-  plsfile(mem);  // PLplot closes it at plend
-  plspage(0, 0, 960, 840, 0, 0);
   PLINT red[kCount + 16] = {255, 0, 0, 200, 230, 0, 110, 150, 150};
   PLINT green[kCount + 16] = {255, 0, 90, 0, 120, 140, 110, 0, 150};
   PLINT blue[kCount + 16] = {255, 0, 181, 0, 0, 70, 110, 110, 150};
@@ -236,6 +267,15 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
   colours += series_panel_colours(red + colours, green + colours, blue + colours);
   const int noise_colour = colours;
   if (red_noise) colours += red_noise_colours(red + colours, green + colours, blue + colours);
+  PanelMetrics metrics;
+  if (red_noise)
+    measure_legend(
+        format, red, green, blue, colours,
+        [&](double& w, double& h) {
+          draw_red_noise_legend(p, noise_colour, kCurve, kInk, kPaper, -1, w, h);
+        },
+        metrics);
+  start_page(format, mem);
   plscmap0(red, green, blue, colours);
   plinit();
   pladv(0);
@@ -250,6 +290,42 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
 
   plschr(0, 0.7);
   plvpor(kFrame[0], kFrame[1], kFrame[2], kFrame[3]);
+
+  // The limits and the white-noise value, as lines across the frame.
+  std::vector<Level> wanted_levels;
+  const Level wanted[] = {
+      {p.limit99, "99%  " + limit_number(p.limit99), kLimit99, 1},
+      {p.limit95, "95%  " + limit_number(p.limit95), kLimit95, 3},
+      {p.limit90, "90%  " + limit_number(p.limit90), kLimit90, 2},
+      {p.white_noise, "white noise  " + limit_number(p.white_noise), kNoise, 4}};
+  for (Level l : wanted) {
+    if (!std::isfinite(l.y) || (log_scale && l.y <= 0)) continue;
+    l.y = scale.at(l.y);
+    wanted_levels.push_back(l);
+  }
+
+  // Where the peaks' labels and the legend go, and the R-square axis's top
+  // that makes room for them.
+  {
+    PLFLT px0 = 0, px1 = 0, py0 = 0, py1 = 0;
+    plgspa(&px0, &px1, &py0, &py1);
+    metrics.frame_width = (px1 - px0) * (kFrame[1] - kFrame[0]);
+    metrics.frame_height = (py1 - py0) * (kFrame[3] - kFrame[2]);
+    plschr(0, 0.55);
+    PLFLT def_height = 0, height = 0;  // character heights in millimetres
+    plgchr(&def_height, &height);
+    metrics.label_height = height;
+    // PLplot's major ticks are three quarters of its default character height.
+    metrics.tick = 0.75 * def_height;
+    plschr(0, 0.7);
+  }
+  std::vector<bool> shown(n);
+  for (std::size_t k = 0; k < n; ++k) shown[k] = drawn(k);
+  std::vector<double> line_heights;
+  for (const Level& l : wanted_levels) line_heights.push_back(l.y);
+  const PanelLayout layout =
+      lay_out_panel(p, axis, scale, shown, ymin, ymax, line_heights, metrics);
+  ymax = layout.ymax;
   plwind(axis.umin, axis.umax, ymin, ymax);
 
   // Frame, the axis's own quantity below, R-square on the left, the other
@@ -276,16 +352,8 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
 
   // The limits and the white-noise value, labelled at the right.
   std::vector<Level> levels;
-  const Level wanted[] = {
-      {p.limit99, "99%  " + limit_number(p.limit99), kLimit99, 1},
-      {p.limit95, "95%  " + limit_number(p.limit95), kLimit95, 3},
-      {p.limit90, "90%  " + limit_number(p.limit90), kLimit90, 2},
-      {p.white_noise, "white noise  " + limit_number(p.white_noise), kNoise, 4}};
-  for (Level l : wanted) {
-    if (!std::isfinite(l.y) || (log_scale && l.y <= 0)) continue;
-    l.y = scale.at(l.y);
+  for (const Level& l : wanted_levels)
     if (l.y >= ymin && l.y <= ymax) levels.push_back(l);
-  }
   spread_labels(levels, ymin, ymax, 0.045);
   plschr(0, 0.6);
   for (const Level& l : levels) {
@@ -319,83 +387,38 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
     ys.push_back(scale.at(r_square[k]));
   }
   flush();
-  double legend_w = 0, legend_h = 0;
-  if (red_noise)
-    draw_red_noise(p, axis, scale, noise_colour, kCurve, kInk, kPaper, legend_w, legend_h);
+  if (red_noise) {
+    draw_red_noise(p, axis, scale, noise_colour);
+    double legend_w = 0, legend_h = 0;
+    draw_red_noise_legend(p, noise_colour, kCurve, kInk, kPaper, layout.legend_left, legend_w,
+                          legend_h);
+  }
 
-  // The frame in millimetres, for the places of the labels.
-  PLFLT px0 = 0, px1 = 0, py0 = 0, py1 = 0;
-  plgspa(&px0, &px1, &py0, &py1);
-  const double frame_w = (px1 - px0) * (kFrame[1] - kFrame[0]);
-  const double frame_h = (py1 - py0) * (kFrame[3] - kFrame[2]);
-  auto mm_x = [&](double f) { return axis.fraction(f) * frame_w; };
-  auto mm_y = [&](double r) { return (scale.at(r) - ymin) / (ymax - ymin) * frame_h; };
-
-  // The peaks: a circle on each, its period written above it where it finds
-  // a place clear of the curves, the other labels and marks and the legend;
-  // the others are left out, and the caption says how many.
-  std::vector<int> marked;
-  for (int k : p.peaks)
-    if (k >= 0 && std::size_t(k) < n && drawn(std::size_t(k))) marked.push_back(k);
+  // The peaks: a circle on each, its period written above it where the
+  // layout found a place; the caption says how many are left out.
   plcol0(kPeak);
   plwidth(1.2);
   plssym(0, 0.8);
-  for (int k : marked) {
+  for (int k : p.peaks) {
+    if (k < 0 || std::size_t(k) >= n || !drawn(std::size_t(k))) continue;
     PLFLT x = axis.at(frequency[std::size_t(k)]), y = scale.at(r_square[std::size_t(k)]);
     plpoin(1, &x, &y, 4);
   }
   plschr(0, 0.55);
-  PLFLT def_height = 0, height = 0;  // character height in millimetres
-  plgchr(&def_height, &height);
-  std::vector<int> order = marked;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return r_square[std::size_t(a)] > r_square[std::size_t(b)];
-  });
-  std::vector<LabelWanted> wanted_labels;
-  std::vector<std::string> texts;
-  for (int k : order) {
-    const double f = frequency[std::size_t(k)];
-    const double period = std::size_t(k) < p.period.size() ? p.period[std::size_t(k)] : 1 / f;
-    texts.push_back(short_number(period));
-    wanted_labels.push_back({.x = mm_x(f),
-                             .y = mm_y(r_square[std::size_t(k)]),
-                             .mark = 0.9 * height,
-                             .width = (0.62 * double(texts.back().size()) + 0.4) * height,
-                             .height = 1.5 * height});
-  }
-  std::vector<double> curve_x, curve_y;
-  for (std::size_t k = 0; k < n; ++k) {
-    curve_x.push_back(drawn(k) ? mm_x(frequency[k]) : NAN);
-    curve_y.push_back(drawn(k) ? mm_y(r_square[k]) : NAN);
-  }
-  // The red-noise curves too, each after a break.
-  for (const std::vector<double>* level : {&p.ar1_background, &p.ar1_level_95, &p.mc_level_95}) {
-    curve_x.push_back(NAN);
-    curve_y.push_back(NAN);
-    for (std::size_t k = 0; k < std::min(n, level->size()); ++k) {
-      const bool shown = axis.shows(frequency[k]) && std::isfinite((*level)[k]);
-      curve_x.push_back(shown ? mm_x(frequency[k]) : NAN);
-      curve_y.push_back(shown ? mm_y((*level)[k]) : NAN);
-    }
-  }
-  std::vector<LabelBox> obstacles;
-  if (legend_w > 0)
-    obstacles.push_back(
-        {(0.99 - legend_w) * frame_w, frame_w, (0.99 - legend_h) * frame_h, frame_h});
-  const std::vector<std::optional<LabelPlace>> places =
-      place_labels(wanted_labels, curve_x, curve_y, obstacles, frame_w, frame_h, 3 * height);
+  const double frame_w = metrics.frame_width, frame_h = metrics.frame_height;
   std::size_t labelled = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (!places[i]) continue;
+  for (std::size_t i = 0; i < layout.order.size(); ++i) {
+    if (!layout.places[i]) continue;
     ++labelled;
-    const int index = int(std::find(p.peaks.begin(), p.peaks.end(), order[i]) - p.peaks.begin());
+    const int index =
+        int(std::find(p.peaks.begin(), p.peaks.end(), layout.order[i]) - p.peaks.begin());
     if (p.drawn_label != -1 && p.drawn_label != index) continue;
-    const LabelBox& b = places[i]->box;
+    const LabelBox& b = layout.places[i]->box;
     const double wx = axis.umin + (b.x0 + b.x1) / 2 / frame_w * (axis.umax - axis.umin);
     const double wy = ymin + (b.y0 + b.y1) / 2 / frame_h * (ymax - ymin);  // the text centred
     // A label raised away from its mark is tied to it by a thin line.
-    const LabelWanted& w = wanted_labels[i];
-    if (places[i]->leader) {
+    const LabelWanted& w = layout.wanted[i];
+    if (layout.places[i]->leader) {
       plcol0(kLeader);
       plwidth(0.6);
       const double mx = axis.umin + w.x / frame_w * (axis.umax - axis.umin);
@@ -403,8 +426,9 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
              ymin + b.y0 / frame_h * (ymax - ymin));
     }
     plcol0(kPeak);
-    plptex(wx, wy, 1, 0, 0.5, texts[i].c_str());
+    plptex(wx, wy, 1, 0, 0.5, layout.texts[i].c_str());
   }
+  const std::size_t marked = layout.order.size();
   plcol0(kInk);
   plschr(0, 0.6);
   plmtex("b", 5.0, 0.0, 0.0,
@@ -412,8 +436,8 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
           "), labelled with their period in " + unit + ".")
              .c_str());
   std::string more;
-  if (labelled < marked.size())
-    more = std::to_string(labelled) + " of " + std::to_string(marked.size()) +
+  if (labelled < marked)
+    more = std::to_string(labelled) + " of " + std::to_string(marked) +
            " peaks labelled; the others would overlap.";
   if (log_scale)
     more += std::string(more.empty() ? "" : " ") + "R-squares below " + short_number(scale.floor) +

@@ -46,6 +46,10 @@ struct PeriodogramPicture {
   std::string value_unit;  // the report's unit of the values, e.g. DEG C
   std::vector<double> series_time, series_value;
   FittedWave wave;
+  // The unit of the series' times: years (1), or months (12) counted on
+  // from the year calendar_origin, which the panel shows as calendar years.
+  double times_per_year = 1;
+  double calendar_origin = 0;
   // How the periodogram's axes are drawn.
   PlotAxis axis = PlotAxis::automatic;
   RSquareScale r_square_scale = RSquareScale::linear;

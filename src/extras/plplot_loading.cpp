@@ -96,6 +96,7 @@ TARVEN_PLPLOT_ROUTINE(c_plbox,
                       (xopt, xtick, nxsub, yopt, ytick, nysub))
 TARVEN_PLPLOT_ROUTINE(c_plcol0, (PLINT icol0), (icol0))
 TARVEN_PLPLOT_ROUTINE(c_plend, (void), ())
+TARVEN_PLPLOT_ROUTINE(c_plend1, (void), ())
 TARVEN_PLPLOT_ROUTINE(c_plenv,
                       (PLFLT xmin, PLFLT xmax, PLFLT ymin, PLFLT ymax, PLINT just, PLINT axis),
                       (xmin, xmax, ymin, ymax, just, axis))
@@ -104,6 +105,7 @@ TARVEN_PLPLOT_ROUTINE(c_plgspa,
                       (PLFLT_NC_SCALAR xmin, PLFLT_NC_SCALAR xmax, PLFLT_NC_SCALAR ymin,
                        PLFLT_NC_SCALAR ymax),
                       (xmin, xmax, ymin, ymax))
+TARVEN_PLPLOT_ROUTINE(c_plgstrm, (PLINT_NC_SCALAR p_strm), (p_strm))
 TARVEN_PLPLOT_ROUTINE(c_plgvpd,
                       (PLFLT_NC_SCALAR p_xmin, PLFLT_NC_SCALAR p_xmax, PLFLT_NC_SCALAR p_ymin,
                        PLFLT_NC_SCALAR p_ymax),
@@ -130,6 +132,7 @@ TARVEN_PLPLOT_ROUTINE(c_plmap,
                       (PLMAPFORM_callback mapform, PLCHAR_VECTOR name, PLFLT minx, PLFLT maxx,
                        PLFLT miny, PLFLT maxy),
                       (mapform, name, minx, maxx, miny, maxy))
+TARVEN_PLPLOT_ROUTINE(c_plmkstrm, (PLINT_NC_SCALAR p_strm), (p_strm))
 TARVEN_PLPLOT_ROUTINE(c_plmtex,
                       (PLCHAR_VECTOR side, PLFLT disp, PLFLT pos, PLFLT just, PLCHAR_VECTOR text),
                       (side, disp, pos, just, text))
@@ -145,6 +148,7 @@ TARVEN_PLPLOT_ROUTINE(c_plsdev, (PLCHAR_VECTOR devname), (devname))
 TARVEN_PLPLOT_ROUTINE(c_plspage,
                       (PLFLT xp, PLFLT yp, PLINT xleng, PLINT yleng, PLINT xoff, PLINT yoff),
                       (xp, yp, xleng, yleng, xoff, yoff))
+TARVEN_PLPLOT_ROUTINE(c_plsstrm, (PLINT strm), (strm))
 TARVEN_PLPLOT_ROUTINE(c_plssym, (PLFLT def, PLFLT scale), (def, scale))
 TARVEN_PLPLOT_ROUTINE(c_plvpor, (PLFLT xmin, PLFLT xmax, PLFLT ymin, PLFLT ymax),
                       (xmin, xmax, ymin, ymax))

@@ -77,17 +77,19 @@ int red_noise_colours(int* red, int* green, int* blue) {
 }
 
 void draw_red_noise(const PeriodogramPicture& p, const FrequencyAxis& axis,
-                    const RSquareAxis& scale, int first_colour, int curve_colour, int ink,
-                    int paper, double& legend_width, double& legend_height) {
-  const std::vector<Curve> drawn = curves(p);
-  for (const Curve& c : drawn) {
+                    const RSquareAxis& scale, int first_colour) {
+  for (const Curve& c : curves(p)) {
     plcol0(first_colour + c.colour);
     pllsty(c.style);
     plwidth(c.width);
     draw_curve(p, axis, scale, *c.y);
   }
   pllsty(1);
+}
 
+void draw_red_noise_legend(const PeriodogramPicture& p, int first_colour, int curve_colour, int ink,
+                           int paper, double left, double& legend_width, double& legend_height) {
+  const std::vector<Curve> drawn = curves(p);
   // The legend: the periodogram's line and each red-noise curve.
   std::vector<const char*> text = {"Periodogram (R-square)"};
   std::vector<PLINT> opt = {PL_LEGEND_LINE}, colours = {curve_colour}, styles = {1};
@@ -104,10 +106,10 @@ void draw_red_noise(const PeriodogramPicture& p, const FrequencyAxis& axis,
   PLFLT width = 0, height = 0;
   plschr(0, 0.6);
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-           PL_POSITION_TOP | PL_POSITION_RIGHT | PL_POSITION_INSIDE, 0.01, 0.01, 0.05, paper, ink,
-           1, 0, 0, n, opt.data(), 0.6, 0.6, 2.0, 0.0, text_colours.data(), text.data(), nullptr,
-           nullptr, nullptr, nullptr, colours.data(), styles.data(), widths.data(), nullptr,
-           nullptr, nullptr, nullptr);
+           PL_POSITION_TOP | (left < 0 ? PL_POSITION_RIGHT : PL_POSITION_LEFT) | PL_POSITION_INSIDE,
+           left < 0 ? 0.01 : left, 0.01, 0.05, paper, ink, 1, 0, 0, n, opt.data(), 0.6, 0.6, 2.0,
+           0.0, text_colours.data(), text.data(), nullptr, nullptr, nullptr, nullptr,
+           colours.data(), styles.data(), widths.data(), nullptr, nullptr, nullptr, nullptr);
   legend_width = width;
   legend_height = height;
   plcol0(ink);

@@ -85,15 +85,22 @@ void draw_series_panel(const PeriodogramPicture& p, double left, double right, d
   v0 -= margin;
   v1 += margin;
 
+  // The place of time t along the axis: the time itself when it is a
+  // year, a month's calendar year (its start) when it counts months.
+  const bool years = p.times_per_year == 1;
+  const auto at = [&](double t) {
+    return years ? t : p.calendar_origin + (t - p.calendar_origin) / p.times_per_year;
+  };
+
   plvpor(left, right, bottom, top);
-  plwind(t0, t1, v0, v1);
+  plwind(at(t0), at(t1), v0, v1);
   plcol0(ink);
   plwidth(1);
   pllsty(1);
   plschr(0, 0.7);
   plbox("bcnst", 0, 0, "bcnstv", 0, 0);
   const std::string unit = picture_text(p.time_unit);
-  plmtex("b", 3.2, 0.5, 0.5, ("Time [" + unit + "]").c_str());
+  plmtex("b", 3.2, 0.5, 0.5, (years ? "Time [" + unit + "]" : std::string("Time [years]")).c_str());
   plmtex("l", 4.2, 0.5, 0.5, picture_text(p.value_unit).c_str());
 
   // The series: a line through the selected values, broken at each entry
@@ -112,7 +119,7 @@ void draw_series_panel(const PeriodogramPicture& p, double left, double right, d
       flush();
       continue;
     }
-    xs.push_back(p.series_time[k]);
+    xs.push_back(at(p.series_time[k]));
     ys.push_back(p.series_value[k]);
   }
   flush();
@@ -124,7 +131,7 @@ void draw_series_panel(const PeriodogramPicture& p, double left, double right, d
     const int samples = int(std::clamp(cycles * 24, 400.0, 40000.0));
     for (int i = 0; i <= samples; ++i) {
       const double t = t0 + (t1 - t0) * i / samples;
-      xs.push_back(t);
+      xs.push_back(at(t));
       ys.push_back(fitted_wave_value(w, t));
     }
     plcol0(first_colour + 1);

@@ -21,10 +21,10 @@ FittedWave wave_over_series(const std::vector<double>& time, const std::vector<d
 int series_panel_colours(int* red, int* green, int* blue);
 
 // Draws the panel in the viewport left..right by bottom..top (fractions of
-// the page): the frame spans the times of the entries and the values and
-// the wave's range, 8% beyond each end of the latter; the series in the
-// first colour from first_colour, the wave in the next; its legend to the
-// right of the frame.
+// the page): the frame spans the times of the entries (as calendar years
+// when they count months) and the values and the wave's range, 8% beyond
+// each end of the latter; the series in the first colour from
+// first_colour, the wave in the next; its legend above the frame.
 void draw_series_panel(const PeriodogramPicture& p, double left, double right, double bottom,
                        double top, int first_colour, int ink);
 

@@ -110,6 +110,19 @@ const file_name = (stem) => {
   }
 };
 
+// The view of a station's picture at its full size, over the page: a
+// click on it or Escape closes it.
+const picture_view = by_id('picture-view');
+picture_view.addEventListener('click', () => picture_view.close());
+const show_full_picture = (src, alt) => {
+  const img = document.createElement('img');
+  img.id = 'picture-full';
+  img.alt = alt;
+  img.src = src;
+  picture_view.replaceChildren(html_node('p', 'Click or press Escape to close.', 'note'), img);
+  picture_view.showModal();
+};
+
 // Shows station s with its months, and the picture, report and band table
 // of row r (its dominant row when r is -1).
 const select_station = (s, r) => {
@@ -160,6 +173,7 @@ const select_station = (s, r) => {
   };
   link(1, '.DFT', 'report');
   link(2, '.csv', 'band table');
+  link(4, '.svg', 'picture');
   if (!links.childNodes.length) links.textContent = 'No report of this row beside the page.';
   box.appendChild(links);
   if (present & 4) {
@@ -167,6 +181,8 @@ const select_station = (s, r) => {
     img.id = 'station-picture';
     img.alt = `Periodogram of ${station_title(s)}, month ${shown(value(r, col.month))}`;
     img.src = data.folder + stem + '.svg';
+    img.title = 'Click to see the picture at its full size';
+    img.addEventListener('click', () => show_full_picture(img.src, img.alt));
     box.appendChild(img);
   } else {
     box.appendChild(html_node('p',
