@@ -61,6 +61,13 @@ std::string shown(std::string_view text) {
   return s + "\"";
 }
 
+const char* month_name(int month) {
+  static const char* const kNames[12] = {"January", "February", "March",     "April",
+                                         "May",     "June",     "July",      "August",
+                                         "September", "October", "November", "December"};
+  return kNames[month - 1];
+}
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

@@ -21,6 +21,9 @@ std::string file_line(const std::string& file, int line);
 // a double quote or a backslash shown as a C escape (\t, \", \x01).
 std::string shown(std::string_view text);
 
+// The English name of a month (1-12): "January".
+const char* month_name(int month);
+
 // The text without leading and trailing blanks (spaces and tabs).
 std::string_view trimmed(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "extras/csv.h"
+#include "import/source_text.h"
 #include "import/value_text.h"
 #include "input/series_reader.h"
 #include "layout/record_layout.h"
@@ -29,10 +30,6 @@ bool station_number_text(const std::string& text, INT& n) {
 std::string station_label(INT number, const SourceStation& s) {
   return "station " + std::to_string(number) + " (" + s.id + ")";
 }
-
-const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
-                                     "May",       "June",     "July",     "August",
-                                     "September", "October",  "November", "December"};
 
 // The station's record of year, or nullptr when it has none; next walks
 // the station's rising years along with rising calls.
@@ -126,13 +123,13 @@ std::string data_file_text(const SourceStation& s, INT number, INT first, INT la
           ValueText t = value_text(*v, P.IVAR, P.FACTOR);
           if (t.problem)
             throw ImportError(station_label(number, s) + ", " + std::to_string(year) + " " +
-                              kMonthNames[month] +
+                              month_name(month + 1) +
                               (y->origin.empty() ? "" : " (" + y->origin + ")") + ": the value " +
                               csv_number(*v) + t.problem->what + "; " +
                               value_remedy(station_values(s), P.IVAR, P.FACTOR));
           if (P.EXPON > 0.001f && *v < 0)
             throw ImportError(station_label(number, s) + ", " + std::to_string(year) + " " +
-                              kMonthNames[month] + ": the value " + csv_number(*v) +
+                              month_name(month + 1) + ": the value " + csv_number(*v) +
                               " is negative and EXPON " + csv_number(P.EXPON) +
                               " raises it to a power; leave EXPON at 0");
           record += t.text;
@@ -191,7 +188,7 @@ void read_back(const std::string& text, const SourceStation& s, INT number, INT 
       const REAL want = v ? *v : XFILL;
       if (IYEAR != year || std::memcmp(&want, &got, sizeof want) != 0)
         throw ImportError("the data file of " + station_label(number, s) + " reads back " +
-                          csv_number(got) + " for " + std::to_string(IYEAR) + " " + kMonthNames[m] +
+                          csv_number(got) + " for " + std::to_string(IYEAR) + " " + month_name(m + 1) +
                           " instead of " + csv_number(want) + " for " + std::to_string(year));
     }
   }
