@@ -4,7 +4,6 @@
 // same data through the import give identical reports; bad sources stop
 // with their message and leave no folder.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -324,7 +323,8 @@ TEST(ImportEndToEnd, AFileSizeLimitIsAWriteErrorAndLeavesNoFolder) {
   EXPECT_EQ(run_in(dir, "bash -c \"ulimit -f 1; exec '" TARVEN_IMPORT_BIN
                         "' csv many.csv --layout long --out run\""),
             1);
-  EXPECT_EQ(dir.read(".stderr"), "tarven-import: cannot write \"run/S0000001.DAT\": File too large\n");
+  EXPECT_EQ(dir.read(".stderr"),
+            "tarven-import: cannot write \"run/S0000001.DAT\": File too large\n");
   EXPECT_EQ(entries(dir, "run"), std::vector<std::string>{});
 }
 

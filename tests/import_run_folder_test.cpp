@@ -228,7 +228,10 @@ TEST(ImportRunFolder, NamesAreCutAtCharacterBoundariesWithoutControlCharacters) 
       {__LINE__, "JP", "\u6771\u4eac \u5927\u624b\u753a", "JP \u6771\u4eac \u5927\u624b  "},
       {__LINE__, "E1", std::string("Bad\x1B[31mRed\0!", 13), "E1 Bad [31mRed !  "},
       {__LINE__, "C1", "Tab\tDel\x7FNel\u0085.", "C1 Tab Del Nel .  "},
-      {__LINE__, "\x1B" "A", "", " A                "},
+      {__LINE__,
+       "\x1B"
+       "A",
+       "", " A                "},
   };
   for (const auto& c : kExpect) {
     SCOPED_TRACE(c.line);
@@ -262,16 +265,24 @@ TEST(ImportRunFolder, PositionsOffTheEarthAreRefused) {
     std::string expected;
   } kExpect[] = {
       // The limits themselves, and unknown positions, are written.
-      {__LINE__, 90, 360, 9000, "       1     1950     1951     90.0    360.0  9000.X9 PLACE X9       \r\n"},
-      {__LINE__, -90, -180, -500, "       1     1950     1951    -90.0   -180.0  -500.X9 PLACE X9       \r\n"},
+      {__LINE__, 90, 360, 9000,
+       "       1     1950     1951     90.0    360.0  9000.X9 PLACE X9       \r\n"},
+      {__LINE__, -90, -180, -500,
+       "       1     1950     1951    -90.0   -180.0  -500.X9 PLACE X9       \r\n"},
       {__LINE__, NAN, NAN, NAN,
        "       1     1950     1951" + std::string(25, ' ') + "X9 PLACE X9       \r\n"},
-      {__LINE__, 47, 12345678, 5, kStation + "longitude 12345678 is not within -180 to 360 degrees east" + kHolds},
-      {__LINE__, 47, 8, 12345678, kStation + "elevation 12345678 is not within -500 to 9000 metres" + kHolds},
-      {__LINE__, -90.5, 8, 5, kStation + "latitude -90.5 is not within -90 to 90 degrees north" + kHolds},
-      {__LINE__, 47, -180.25, 5, kStation + "longitude -180.25 is not within -180 to 360 degrees east" + kHolds},
-      {__LINE__, 47, 8, -501, kStation + "elevation -501 is not within -500 to 9000 metres" + kHolds},
-      {__LINE__, 47, 8, INFINITY, kStation + "elevation inf is not within -500 to 9000 metres" + kHolds},
+      {__LINE__, 47, 12345678, 5,
+       kStation + "longitude 12345678 is not within -180 to 360 degrees east" + kHolds},
+      {__LINE__, 47, 8, 12345678,
+       kStation + "elevation 12345678 is not within -500 to 9000 metres" + kHolds},
+      {__LINE__, -90.5, 8, 5,
+       kStation + "latitude -90.5 is not within -90 to 90 degrees north" + kHolds},
+      {__LINE__, 47, -180.25, 5,
+       kStation + "longitude -180.25 is not within -180 to 360 degrees east" + kHolds},
+      {__LINE__, 47, 8, -501,
+       kStation + "elevation -501 is not within -500 to 9000 metres" + kHolds},
+      {__LINE__, 47, 8, INFINITY,
+       kStation + "elevation inf is not within -500 to 9000 metres" + kHolds},
   };
   for (const auto& c : kExpect) {
     SCOPED_TRACE(c.line);

@@ -38,7 +38,8 @@ void join_station_metadata(std::vector<SourceStation>& stations, const std::stri
     const std::string id(field_text(f, r, *c.station));
     if (id.empty()) throw ImportError(field_at(f, r, *c.station) + ": the station field is empty");
     Row row{r, c.name ? std::string(field_text(f, r, *c.name)) : std::string(),
-            number_within(f, r, c.latitude, kLatitudes), number_within(f, r, c.longitude, kLongitudes),
+            number_within(f, r, c.latitude, kLatitudes),
+            number_within(f, r, c.longitude, kLongitudes),
             number_within(f, r, c.elevation, kElevations)};
     auto [it, added] = rows.try_emplace(id, std::move(row));
     if (!added)

@@ -232,9 +232,9 @@ class DataLines {
   const GhcnmOptions& options_;
   const std::vector<float>& table_;
   std::vector<std::string> codes_;
-  std::string asked_;                                // the element asked for, in capitals
+  std::string asked_;                               // the element asked for, in capitals
   std::vector<std::pair<std::string, int>> found_;  // the elements, each with its first line
-  std::size_t last_element_ = 0;                     // the element of the line before
+  std::size_t last_element_ = 0;                    // the element of the line before
   std::vector<SourceStation> stations_;
   std::unordered_map<std::string_view, std::size_t> index_;  // views into the file's text
   std::size_t last_ = static_cast<std::size_t>(-1);

@@ -85,8 +85,7 @@ ImportError folder_exists(const std::string& out) {
 // RENAME_NOREPLACE gets a plain rename after a look that the name is free
 // (a rename never replaces a folder that holds anything).
 void give_folder_its_name(const fs::path& building, const fs::path& dir, const std::string& out) {
-  if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, dir.c_str(), RENAME_NOREPLACE) == 0)
-    return;
+  if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, dir.c_str(), RENAME_NOREPLACE) == 0) return;
   int err = errno;
   if (err == EINVAL) {
     struct stat st {};

@@ -115,9 +115,9 @@ std::string escaped(std::string_view text) {
 std::string shown(std::string_view text) { return "\"" + escaped(text) + "\""; }
 
 const char* month_name(int month) {
-  static const char* const kNames[12] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+  static const char* const kNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
   return kNames[month - 1];
 }
 

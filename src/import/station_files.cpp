@@ -48,11 +48,12 @@ std::string station_list_name(INT number, const SourceStation& s) {
       throw ImportError(station_label(number, s) + ": the name " + shown(full) +
                         " is not UTF-8 text (byte " + std::to_string(k + 1) +
                         "); save the source as UTF-8");
-    const bool control = (length == 1 && (static_cast<unsigned char>(full[k]) < 0x20 ||
-                                          full[k] == '\x7F')) ||
-                         is_c1_control(full, k);
+    const bool control =
+        (length == 1 && (static_cast<unsigned char>(full[k]) < 0x20 || full[k] == '\x7F')) ||
+        is_c1_control(full, k);
     cut = cut || name.size() + (control ? 1 : length) > std::size_t(Text<18>::size());
-    if (!cut) name.append(control ? std::string_view(" ") : std::string_view(full).substr(k, length));
+    if (!cut)
+      name.append(control ? std::string_view(" ") : std::string_view(full).substr(k, length));
     k += length;
   }
   return name;
@@ -224,8 +225,9 @@ void read_back(const std::string& text, const SourceStation& s, INT number, INT 
       const REAL want = v ? *v : XFILL;
       if (IYEAR != year || std::memcmp(&want, &got, sizeof want) != 0)
         throw ImportError("the data file of " + station_label(number, s) + " reads back " +
-                          csv_number(got) + " for " + std::to_string(IYEAR) + " " + month_name(m + 1) +
-                          " instead of " + csv_number(want) + " for " + std::to_string(year));
+                          csv_number(got) + " for " + std::to_string(IYEAR) + " " +
+                          month_name(m + 1) + " instead of " + csv_number(want) + " for " +
+                          std::to_string(year));
     }
   }
 }
