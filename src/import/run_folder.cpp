@@ -202,8 +202,9 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
   if (::lstat(dir.c_str(), &st) == 0) throw folder_exists(request.out);
   const fs::path building = dir.string() + ".incomplete-" + std::to_string(::getpid());
   if (::mkdir(building.c_str(), 0777) != 0)
-    throw ImportError("cannot create the folder \"" + building.string() +
-                      "\": " + std::strerror(errno));
+    throw ImportError(
+        "cannot create the folder \"" + request.out + "\": " + std::strerror(errno) +
+        (errno == EEXIST ? " (\"" + building.string() + "\" is in the way: remove it)" : ""));
   FolderGuard guard(building);
 
   std::string files,
