@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "harness_support.h"
 #include "input/series_reader.h"
 #include "layout/fields.h"
 #include "layout/record_layout.h"
@@ -26,63 +27,6 @@
 
 namespace tarven::fuzz {
 namespace {
-
-// Reports a failed check with the input's context and ends the process.
-[[noreturn]] void fault(const std::string& what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
-
-#define FUZZ_CHECK(cond, what)                              \
-  do {                                                      \
-    if (!(cond)) fault(std::string(#cond) + ": " + (what)); \
-  } while (0)
-
-// Takes values from the front of the input; past its end every byte is 0.
-class Bytes {
- public:
-  explicit Bytes(std::string_view s) : s_(s) {}
-  // The next byte.
-  std::uint8_t byte() { return i_ < s_.size() ? std::uint8_t(s_[i_++]) : 0; }
-  // The next four bytes, least significant first.
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= std::uint32_t(byte()) << (8 * k);
-    return v;
-  }
-  // The bytes not taken yet.
-  std::string_view rest() const { return i_ < s_.size() ? s_.substr(i_) : std::string_view(); }
-
- private:
-  std::string_view s_;
-  std::size_t i_ = 0;
-};
-
-// A folder of this process for the files of the targets, removed at exit
-// (the path is never destroyed, so the exit handler can still use it).
-const std::filesystem::path& scratch() {
-  static const std::filesystem::path* const dir = [] {
-    const char* t = std::getenv("TMPDIR");
-    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/tarven-fuzz-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) fault("cannot make a scratch folder");
-    return new std::filesystem::path(tmpl);
-  }();
-  static const bool removed_at_exit = std::atexit([] {
-                                        std::error_code ec;
-                                        std::filesystem::remove_all(*dir, ec);
-                                      }) == 0;
-  (void)removed_at_exit;
-  return *dir;
-}
-
-// Writes bytes to the file path, replacing what it held.
-void put_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) fault("cannot write " + path.string());
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 // The console sent to memory (with the given line input) for the lifetime of
 // the object.

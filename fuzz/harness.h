@@ -30,4 +30,19 @@ void series_reader(std::string_view bytes);
 // scratch folder.
 void whole_run(std::string_view bytes);
 
+// Splits the bytes after the first (the options) at the first NUL into a
+// CSV file and its station metadata and imports them: read as a wide or a
+// long file, and when they read, written as a run folder whose station list
+// is read back.
+void csv_wide(std::string_view bytes);
+void csv_long(std::string_view bytes);
+
+// The same for a GHCN-M data file and its inventory.
+void ghcnm(std::string_view bytes);
+
+// Takes a calendar from the first byte and parses the bytes up to a NUL as
+// a CF time unit; the bytes after it are time values (doubles) whose
+// months must rise with them.
+void cf_time_unit(std::string_view bytes);
+
 }  // namespace tarven::fuzz

@@ -3,9 +3,11 @@
 
 The seeds are well-formed inputs of each target: the program's own layout
 strings, the descriptors of its records, a parameter file, station data
-files of both layouts and a whole run.  The fuzzers mutate them from there.
+files of both layouts, a whole run, CSV files of the import (wide and long,
+with station metadata), GHCN-M data with an inventory and CF time units.  The fuzzers mutate them from there.
 """
 import os
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -81,6 +83,45 @@ def reader_header(ivar_index, long, mbeg, mend, nyfst, nylst, nfirst, nlast, rep
                   nyfst - 1900, nylst - 1900, nfirst - 1900, nlast - 1900, repeat])
 
 
+R_WIDE = ('"","year","Jan","Feb","Mar","Apr","May","Jun","Jul","Aug","Sep","Oct","Nov","Dec"\n'
+          '"1",1901,-1.2,0.5,3.25,7.1,11.8,15,16.9,16.4,13.2,9.1,4.3,NA\n'
+          '"2",1902,-2.1,NA,2.7,6.9,12.4,14.8,17.3,16,12.9,8.8,3.7,0.1\n')
+
+
+def csv_input(options, data, metadata=None):
+    """An input of csv_wide or csv_long: the options byte, the file, its metadata."""
+    out = bytes([options]) + data.encode()
+    return out if metadata is None else out + b"\0" + metadata.encode()
+
+
+def long_csv(stations, years, day=False, sep=","):
+    """A long file station,date,value of the stations over the years."""
+    s = sep.join(["station", "date", "value"]) + "\n"
+    for st in stations:
+        for y in years:
+            for m in range(1, 13):
+                date = "%d-%02d" % (y, m) + ("-15" if day else "")
+                s += sep.join([st, date, "%.1f" % (5 + (y * 12 + m) % 9 - 2.5)]) + "\n"
+    return s
+
+
+def ghcnm_line(station_id, year, element, values, flags="   "):
+    """A GHCN-M data line: ID, YEAR, ELEMENT, then VALUE and three flags per month."""
+    return ("%s%4d%s" % (station_id, year, element)
+            + "".join("%5d%s" % (v, flags) for v in values) + "\n")
+
+
+def ghcnm_input(options, data, inventory=None):
+    """An input of ghcnm: the options byte, the data file, its inventory."""
+    out = bytes([options]) + data.encode()
+    return out if inventory is None else out + b"\0" + inventory.encode()
+
+
+def time_unit(calendar, unit, values=()):
+    """An input of cf_time_unit: the calendar's index, the unit, the time values."""
+    return bytes([calendar]) + unit.encode() + b"\0" + b"".join(struct.pack("<d", v) for v in values)
+
+
 def main():
     """Writes every seed file."""
     seeds = {
@@ -119,6 +160,41 @@ def main():
             params(1, ivar="4", long="T") + b"\0" + station(12345, 1951, 1958, "EVENTS")
             + b"\0" + event_records(1951, 8) + b"\0\0",
             params(-11, ()) + b"\0\0\0\0",
+        ],
+        "csv_wide": [
+            csv_input(0, R_WIDE),
+            csv_input(4, R_WIDE.replace("NA", "")),
+            csv_input(8, "Year;1;2;3;4;5;6;7;8;9;10;11;12\r\n"
+                         "1901;-1,2;0,5;3,25;7,1;11,8;15;16,9;16.4;13,2;9,1;4,3;-99,9\r\n"),
+            csv_input(0, "station,year,jan,feb,mar,apr,may,jun,jul,aug,sep,oct,nov,dec\n"
+                         "6260,1902,1,2,3,4,5,6,7,8,9,10,11,12\n"
+                         "DE BILT,1901,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1.0,1.1,1.2\n",
+                      "station,name,latitude,longitude,elevation\n"
+                      "6260,Sankt P\u00f6lten S\u00fcd,48.2,15.6,270\n"
+                      "DE BILT,\"De Bilt, Utrecht\",52.1,5.18,2\n"),
+        ],
+        "csv_long": [
+            csv_input(0, long_csv(["S1", "S2"], range(1950, 1953))),
+            csv_input(0, long_csv(["7"], range(1900, 1902), day=True),
+                      "station,name,lat,lon,elev\n7,\u6771\u4eac \u5927\u624b\u753a,35.7,139.8,25\n"),
+            csv_input(2, long_csv(["A"], range(2000, 2002), sep=";").replace(".", ",")),
+        ],
+        "ghcnm": [
+            ghcnm_input(0, ghcnm_line("ACW00011604", 1961, "TAVG", range(-142, 1058, 100))
+                        + ghcnm_line("ACW00011604", 1962, "TAVG", [-9999] * 6 + [250] * 6),
+                        "ACW00011604  57.7667   11.8667   18.0 SAVE\n"),
+            ghcnm_input(1, ghcnm_line("USW00094728", 1900, "TAVG", [5] * 12, "  O"),
+                        "USW00094728  40.7789  -73.9692   39.6 NEW YORK CNTRL PK\n"),
+            ghcnm_input(6, ghcnm_line("ACW00011604", 1961, "TAVG", [-9998] * 12)
+                        + ghcnm_line("ACW00011604", 1961, "TMAX", [900] * 12)),
+        ],
+        "cf_time_unit": [
+            time_unit(0, "days since 1901-01-01", [14, 45, 365.5, -1e3, 1e9]),
+            time_unit(1, "hours since 1950-01-01T06:00:00Z", [0, 744, -744, 8.76e5]),
+            time_unit(5, "months since 1901-1-1 00:00 -6:00", [0, 1, 11.5, 12, -13]),
+            time_unit(3, "seconds since 1970-01-01 00:00:00.5 +0530", [0, 86400 * 59, 3.1e10]),
+            time_unit(2, "years since 0001-01-01", [0, 1900, 1900.9]),
+            time_unit(4, "days since 2000-02-29", [0, 1, 366]),
         ],
     }
     for target, inputs in seeds.items():

@@ -30,9 +30,15 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"layout_parse", fuzz::layout_parse},     {"field_input", fuzz::field_input},
-    {"parameter_file", fuzz::parameter_file}, {"series_reader", fuzz::series_reader},
+    {"layout_parse", fuzz::layout_parse},
+    {"field_input", fuzz::field_input},
+    {"parameter_file", fuzz::parameter_file},
+    {"series_reader", fuzz::series_reader},
     {"whole_run", fuzz::whole_run},
+    {"csv_wide", fuzz::csv_wide},
+    {"csv_long", fuzz::csv_long},
+    {"ghcnm", fuzz::ghcnm},
+    {"cf_time_unit", fuzz::cf_time_unit},
 };
 
 // A failed check of the harness aborts the process, which fails the test.

@@ -4,9 +4,17 @@
 // same data through the import give identical reports; bad sources stop
 // with their message and leave no folder.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "netcdf_fixture.h"
 #include "run_fixture.h"
@@ -207,6 +215,117 @@ TEST(ImportEndToEnd, NetcdfGridOfPackedNoleapMonths) {
   EXPECT_NE(dir.read(".stdout").find("1 grid cells without any value left out"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir.path() / "grid" / "grid.nc"));
   run_and_check(dir, "grid");
+}
+
+// A long CSV of 600 stations of 60 years: an import long enough to be
+// stopped while it writes its folder.
+std::string many_stations_csv() {
+  std::string csv = "station,date,value\n";
+  for (int st = 0; st < 600; ++st)
+    for (int y = 1900; y < 1960; ++y)
+      for (int m = 1; m <= 12; ++m)
+        csv += "S" + std::to_string(st) + "," + std::to_string(y) + "-" + (m < 10 ? "0" : "") +
+               std::to_string(m) + "," + temperature_text(y, m - 1) + "\n";
+  return csv;
+}
+
+// The names in the folder that start with prefix.
+std::vector<std::string> entries(const TempDir& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(prefix, 0) == 0)
+      names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The files of a folder with their bytes.
+std::map<std::string, std::string> folder_files(const TempDir& dir, const std::string& sub) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir.path() / sub))
+    files[e.path().filename().string()] = dir.read(sub + "/" + e.path().filename().string());
+  return files;
+}
+
+// Starts tarven-import in dir with the arguments and returns its pid as
+// soon as dir gains an entry whose name starts with prefix (watched by
+// inotify), or -1 when the command ends first (its standard error stream,
+// a pipe, reaches its end).
+pid_t start_import_until(const TempDir& dir, const std::vector<std::string>& args,
+                         const std::string& prefix) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  EXPECT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0 || dup2(ends[1], 2) < 0) _exit(127);
+    close(ends[0]);
+    std::vector<char*> argv = {const_cast<char*>(TARVEN_IMPORT_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TARVEN_IMPORT_BIN, argv.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  bool seen = false, ended = false;
+  while (!seen && !ended) {
+    pollfd fds[2] = {{watch, POLLIN, 0}, {ends[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[0].revents & POLLIN) {
+      alignas(inotify_event) char buf[4096];
+      const ssize_t n = ::read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        seen = seen || (e->len > 0 && std::string(e->name).rfind(prefix, 0) == 0);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    } else if (fds[1].revents) {
+      char drain[256];
+      ended = ::read(ends[0], drain, sizeof drain) <= 0;
+    }
+  }
+  close(watch);
+  close(ends[0]);
+  if (!seen) waitpid(pid, nullptr, 0);
+  return seen ? pid : -1;
+}
+
+TEST(ImportEndToEnd, AKilledImportLeavesNothingUnderTheFoldersName) {
+  TempDir dir;
+  dir.write("many.csv", many_stations_csv());
+  ASSERT_EQ(run_in(dir, "'" TARVEN_IMPORT_BIN "' csv many.csv --layout long --out clean"), 0)
+      << dir.read(".stderr");
+  const auto clean = folder_files(dir, "clean");
+  // SIGKILL as soon as the folder (under any name) comes into being: the
+  // name run is either free or holds the whole folder; what is left
+  // otherwise is named run.incomplete-PID.
+  const pid_t pid =
+      start_import_until(dir, {"csv", "many.csv", "--layout", "long", "--out", "run"}, "run");
+  ASSERT_GT(pid, 0) << "the import ended without making a folder";
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string temporary = "run.incomplete-" + std::to_string(pid);
+  if (fs::exists(dir.path() / "run")) {
+    EXPECT_TRUE(folder_files(dir, "run") == clean) << "a folder under its name is whole";
+    EXPECT_EQ(entries(dir, "run"), std::vector<std::string>{"run"});
+  } else {
+    EXPECT_EQ(entries(dir, "run"), std::vector<std::string>{temporary});
+  }
+}
+
+TEST(ImportEndToEnd, AFileSizeLimitIsAWriteErrorAndLeavesNoFolder) {
+  // Each data file holds 60 records of 118 bytes, past a limit of 1 KiB.
+  TempDir dir;
+  dir.write("many.csv", many_stations_csv());
+  EXPECT_EQ(run_in(dir, "bash -c \"ulimit -f 1; exec '" TARVEN_IMPORT_BIN
+                        "' csv many.csv --layout long --out run\""),
+            1);
+  EXPECT_EQ(dir.read(".stderr"),
+            "tarven-import: cannot write \"run/S0000001.DAT\": File too large\n");
+  EXPECT_EQ(entries(dir, "run"), std::vector<std::string>{});
 }
 
 TEST(ImportEndToEnd, BadSourcesStopAndLeaveNoFolder) {

@@ -260,5 +260,45 @@ TEST(GhcnmBadInput, NamesFileLineColumnsAndWhatWasFound) {
   }
 }
 
+TEST(GhcnmBadInput, ALineThatDoesNotParseStopsTheImportWhateverTheElement) {
+  // Each bad line follows a good one of TAVG; it stops the import with its
+  // file, line and field whether the element is named, named otherwise, or
+  // left to the file.
+  const std::string good = ghcnm_line("ACW00011604", 1961, "TAVG", all(100));
+  const std::string next = ghcnm_line("ACW00011604", 1962, "TAVG", all(100));
+  // The line one column to the right (a character too many before the
+  // year, the last blank dropped): the element reads "2TAV".
+  const std::string shifted = "ACW00011604" + next.substr(10, 104) + "\n";
+  std::string year_zero = next, other_element = ghcnm_line("ACW00011604", 1961, "TMAX", all(1));
+  year_zero.replace(11, 4, "0000");
+  other_element.replace(27, 5, " 1x34");
+  const struct {
+    int line;
+    std::string bad, message;
+  } kExpect[] = {
+      {__LINE__, shifted,
+       "g.dat, line 2, columns 16-19 (ELEMENT): expected four letters and digits, the first a "
+       "letter (TAVG, TMAX, PRCP), found \"2TAV\""},
+      {__LINE__, year_zero,
+       "g.dat, line 2, columns 12-15 (YEAR): expected a year from 0001 to 9999, found \"0000\""},
+      {__LINE__, other_element,
+       "g.dat, line 2, columns 28-32 (VALUE2): expected a whole number (-9999 missing), found "
+       "\" 1x34\""},
+      {__LINE__, next.substr(0, 60) + "\n",
+       "g.dat, line 2: the line has 60 characters; a data line has 115: ID 1-11, YEAR 12-15, "
+       "ELEMENT 16-19 and twelve times VALUE, DMFLAG, QCFLAG, DSFLAG (20-115)"},
+  };
+  for (const auto& c : kExpect) {
+    for (const char* element : {"TAVG", "tmax", ""}) {
+      SCOPED_TRACE(std::to_string(c.line) + " --element " + element);
+      TempDir dir;
+      GhcnmOptions options;
+      options.element = element;
+      EXPECT_EQ(import_error(dir, [&] { read_in(dir, good + c.bad, kInventoryV4, options); }),
+                c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarven::tests

@@ -11,6 +11,7 @@
 
 #include "csv_reader.h"
 #include "import/run_folder.h"
+#include "netcdf_fixture.h"
 #include "run_fixture.h"
 
 namespace tarven::tests {
@@ -201,6 +202,100 @@ TEST(ImportRunFolder, SettingsAreWrittenAsTheyReadBack) {
                            "LONG=      T\r\n", "VTIME= MONTHS  \r\n", "FULL=      F\r\n"})
     EXPECT_NE(nl.find(line), std::string::npos) << line << " in\n" << nl;
   run_and_check(dir);
+}
+
+// The station list's records of a one-station import of s; the
+// ImportError's message when it stops.
+std::string station_list_of(const SourceStation& s) {
+  TempDir dir;
+  SourceSet source;
+  source.stations.push_back(s);
+  const std::string message = import_into(dir, source);
+  return message.empty() ? dir.read("out/STATIONS.LST") : message;
+}
+
+TEST(ImportRunFolder, NamesAreCutAtCharacterBoundariesWithoutControlCharacters) {
+  // The name field is columns 52-69, 18 bytes: the identifier, a blank and
+  // the name, cut before the character that does not fit whole, blanks
+  // after it; each control character (C0, DEL, C1) becomes one blank.
+  const struct {
+    int line;
+    std::string id, name, field;
+  } kExpect[] = {
+      // "ü" takes bytes 18-19: 17 bytes and a blank.
+      {__LINE__, "7", "Sankt P\u00f6lten S\u00fcd", "7 Sankt P\u00f6lten S "},
+      // Three bytes each: "町" takes bytes 17-19, 16 bytes are left.
+      {__LINE__, "JP", "\u6771\u4eac \u5927\u624b\u753a", "JP \u6771\u4eac \u5927\u624b  "},
+      {__LINE__, "E1", std::string("Bad\x1B[31mRed\0!", 13), "E1 Bad [31mRed !  "},
+      {__LINE__, "C1", "Tab\tDel\x7FNel\u0085.", "C1 Tab Del Nel .  "},
+      {__LINE__,
+       "\x1B"
+       "A",
+       "", " A                "},
+  };
+  for (const auto& c : kExpect) {
+    SCOPED_TRACE(c.line);
+    SourceStation s = station(c.id, 1950, 1951, [](int, int m) { return float(m); });
+    s.name = c.name;
+    ASSERT_EQ(c.field.size(), 18u);
+    const std::string list = station_list_of(s);
+    ASSERT_EQ(list.size(), 71u) << list;
+    EXPECT_EQ(list.substr(51), c.field + "\r\n");
+  }
+  SourceStation latin1 = station("BR1", 1950, 1951, [](int, int m) { return float(m); });
+  latin1.name = "S\xE3o Paulo";
+  EXPECT_EQ(station_list_of(latin1),
+            "station 1 (BR1): the name \"BR1 S\\xE3o Paulo\" is not UTF-8 text (byte 6); save the "
+            "source as UTF-8");
+}
+
+TEST(ImportRunFolder, PositionsOffTheEarthAreRefused) {
+  const auto at = [](double latitude, double longitude, double elevation) {
+    SourceStation s = station("X9", 1950, 1951, [](int, int m) { return float(m); });
+    s.latitude = latitude;
+    s.longitude = longitude;
+    s.elevation = elevation;
+    return station_list_of(s);
+  };
+  const std::string kStation = "station 1 (X9): the ";
+  const std::string kHolds = ", what the station list holds";
+  const struct {
+    int line;
+    double latitude, longitude, elevation;
+    std::string expected;
+  } kExpect[] = {
+      // The limits themselves, and unknown positions, are written.
+      {__LINE__, 90, 360, 9000,
+       "       1     1950     1951     90.0    360.0  9000.X9 PLACE X9       \r\n"},
+      {__LINE__, -90, -180, -500,
+       "       1     1950     1951    -90.0   -180.0  -500.X9 PLACE X9       \r\n"},
+      {__LINE__, NAN, NAN, NAN,
+       "       1     1950     1951" + std::string(25, ' ') + "X9 PLACE X9       \r\n"},
+      {__LINE__, 47, 12345678, 5,
+       kStation + "longitude 12345678 is not within -180 to 360 degrees east" + kHolds},
+      {__LINE__, 47, 8, 12345678,
+       kStation + "elevation 12345678 is not within -500 to 9000 metres" + kHolds},
+      {__LINE__, -90.5, 8, 5,
+       kStation + "latitude -90.5 is not within -90 to 90 degrees north" + kHolds},
+      {__LINE__, 47, -180.25, 5,
+       kStation + "longitude -180.25 is not within -180 to 360 degrees east" + kHolds},
+      {__LINE__, 47, 8, -501,
+       kStation + "elevation -501 is not within -500 to 9000 metres" + kHolds},
+      {__LINE__, 47, 8, INFINITY,
+       kStation + "elevation inf is not within -500 to 9000 metres" + kHolds},
+  };
+  for (const auto& c : kExpect) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(at(c.latitude, c.longitude, c.elevation), c.expected);
+  }
+  // A grid's longitude goes through the same check.
+  NcGrid g;
+  g.lon = {12345678};
+  TempDir dir;
+  EXPECT_EQ(import_into(dir, read_grid(g)),
+            "station 1 (cell 0,0): the longitude 12345678 is not within -180 to 360 degrees east" +
+                kHolds);
+  EXPECT_FALSE(fs::exists(dir.path() / "out"));
 }
 
 TEST(ImportRunFolder, BadSettingsAndFoldersStopWithTheirReason) {

@@ -254,6 +254,39 @@ TEST(CsvLong, ReadsMonthsOfYyyyMmAndYyyyMmDdDatesIntoRisingYears) {
   EXPECT_EQ(set.stations[1].years[0].value[11], 3.0f);
 }
 
+TEST(CsvLong, ADayItsMonthLacksIsRefused) {
+  // The message of a date on line 3 of l.csv whose day its month lacks.
+  const auto not_a_day = [](const std::string& date, const std::string& why) {
+    return "l.csv, line 3, field \"date\": \"" + date + "\" is not a day of the calendar: " + why +
+           " (write YYYY-MM for the dates of another calendar)";
+  };
+  // Gregorian months: 2000 is a leap year (divisible by 400), 1900 is not
+  // (divisible by 100), 1904 is (by 4).
+  const struct {
+    int line;
+    std::string date, message;
+  } kExpect[] = {
+      {__LINE__, "2000-02-29", "no error"},
+      {__LINE__, "1904-02-29", "no error"},
+      {__LINE__, "1901-12-31", "no error"},
+      {__LINE__, "1901-02-30", not_a_day("1901-02-30", "February 1901 has 28 days")},
+      {__LINE__, "1900-02-29", not_a_day("1900-02-29", "February 1900 has 28 days")},
+      {__LINE__, "2000-02-30", not_a_day("2000-02-30", "February 2000 has 29 days")},
+      {__LINE__, "1901-04-31", not_a_day("1901-04-31", "April 1901 has 30 days")},
+      {__LINE__, "1901-06-00",
+       "l.csv, line 3, field \"date\": expected a date YYYY-MM or YYYY-MM-DD, found "
+       "\"1901-06-00\""},
+  };
+  for (const auto& c : kExpect) {
+    SCOPED_TRACE(std::to_string(c.line) + ": " + c.date);
+    TempDir dir;
+    CsvOptions options;
+    options.layout = CsvLayout::long_form;
+    const std::string file = "station,date,value\nS1,1901-01,1\nS1," + c.date + ",2\n";
+    EXPECT_EQ(import_error(dir, [&] { read_csv_in(dir, {{"l.csv", file}}, options); }), c.message);
+  }
+}
+
 // A header of year and the twelve month numbers, and one line of values.
 std::string wide(const std::string& first_line) {
   return "year,1,2,3,4,5,6,7,8,9,10,11,12\n" + first_line + "\n";
@@ -383,6 +416,10 @@ TEST(CsvBadInput, NamesTheMetadataLineAndTheOptionsInConflict) {
        "m.csv, line 2, field \"latitude\": \"91\" is not within -90 to 90"},
       {__LINE__, "station,name,elevation\nA,X,12m\n",
        "m.csv, line 2, field \"elevation\": cannot read \"12m\" as a decimal number"},
+      {__LINE__, "station,name,elevation\nA,X,12345678\n",
+       "m.csv, line 2, field \"elevation\": \"12345678\" is not within -500 to 9000"},
+      {__LINE__, "station,longitude\nA,-180.5\n",
+       "m.csv, line 2, field \"longitude\": \"-180.5\" is not within -180 to 360"},
       {__LINE__, "station,name\nA,X\n\nA,Y\n",
        "station \"A\" has two rows: m.csv, line 2 and m.csv, line 4"},
       {__LINE__, "name,latitude\nX,1\n", "m.csv, line 1: the header has no column for station"},

@@ -10,14 +10,14 @@
 namespace tarven::import {
 namespace {
 
-// A metadata number of record r that must lie within low..high (or be NaN).
+// A metadata number of record r that must lie within the range (or be NaN).
 double number_within(const CsvFile& f, std::size_t r, const std::optional<std::size_t>& column,
-                     double low, double high) {
+                     const PositionRange& range) {
   if (!column) return std::nan("");
   const double v = metadata_number(f, r, *column);
-  if (std::isnan(v) || (v >= low && v <= high)) return v;
+  if (std::isnan(v) || (v >= range.low && v <= range.high)) return v;
   throw ImportError(field_at(f, r, *column) + ": " + shown(field_text(f, r, *column)) +
-                    " is not within " + csv_number(low) + " to " + csv_number(high));
+                    " is not within " + csv_number(range.low) + " to " + csv_number(range.high));
 }
 
 }  // namespace
@@ -38,8 +38,9 @@ void join_station_metadata(std::vector<SourceStation>& stations, const std::stri
     const std::string id(field_text(f, r, *c.station));
     if (id.empty()) throw ImportError(field_at(f, r, *c.station) + ": the station field is empty");
     Row row{r, c.name ? std::string(field_text(f, r, *c.name)) : std::string(),
-            number_within(f, r, c.latitude, -90, 90), number_within(f, r, c.longitude, -180, 360),
-            c.elevation ? metadata_number(f, r, *c.elevation) : std::nan("")};
+            number_within(f, r, c.latitude, kLatitudes),
+            number_within(f, r, c.longitude, kLongitudes),
+            number_within(f, r, c.elevation, kElevations)};
     auto [it, added] = rows.try_emplace(id, std::move(row));
     if (!added)
       throw ImportError("station " + shown(id) + " has two rows: " +

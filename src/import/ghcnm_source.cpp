@@ -8,6 +8,7 @@
 #include "import/ghcnm_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,68 +78,68 @@ std::string_view next_line(std::string_view text, std::size_t& pos) {
   return line;
 }
 
-// The elements of the file's lines, each with the first line it is on.
-std::vector<std::pair<std::string, int>> elements_of(std::string_view text) {
-  std::vector<std::pair<std::string, int>> found;
-  std::size_t pos = 0;
-  for (int n = 1; pos < text.size(); ++n) {
-    const std::string_view line = next_line(text, pos);
-    if (line.size() < 19) continue;  // reported when the line is read
-    const std::string_view e = line.substr(15, 4);
-    if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == e; }))
-      found.emplace_back(std::string(e), n);
-  }
-  return found;
+// True for an ELEMENT field: four letters and digits, the first a letter.
+bool is_element(std::string_view e) {
+  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  return e.size() == 4 && is_letter(e[0]) && std::all_of(e.begin(), e.end(), is_alnum);
 }
 
-// The element to read: the one asked for, or the file's only one; empty
-// when no line is long enough to name one.
-std::string element_to_read(std::string_view text, const std::string& data_file,
-                            const std::string& asked) {
-  const auto found = elements_of(text);
-  std::string list;
-  for (const auto& [e, line] : found)
-    list += (list.empty() ? "" : ", ") + e + " (from line " + std::to_string(line) + ")";
-  if (found.empty()) return {};  // no line reaches the element's columns
-  if (asked.empty()) {
-    if (found.size() == 1) return found.front().first;
-    throw ImportError(data_file + " holds several elements: " + list +
-                      "; name the element to read");
-  }
-  std::string e = asked;
-  for (char& c : e)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  for (const auto& f : found)
-    if (f.first == e) return e;
-  throw ImportError(data_file + " has no line of element " + shown(asked) + "; it holds " + list);
-}
+// The fields of one data line, each checked.
+struct DataLine {
+  std::string_view id, element;
+  std::int32_t year = 0;
+  std::array<std::string_view, 12> text{};  // each VALUE field as written
+  std::array<int, 12> value{};
+  std::array<bool, 12> negative{};  // a VALUE written with a minus sign ("-0")
+  std::array<char, 12> qcflag{};
+};
 
-// Reads the data lines of the element into stations.
+// Reads the data lines into stations: every line that is not blank is
+// checked field by field whatever its element, and the lines of the element
+// read are kept.
 class DataLines {
  public:
   DataLines(const std::string& file, const GhcnmOptions& options)
       : file_(file), options_(options), table_(hundredths()) {
     for (const std::string& c : options.missing_codes) codes_.emplace_back(trimmed(c));
+    for (char c : options.element)
+      asked_ += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
 
-  // Reads every line of the element in text (blank lines skipped).
-  void read(std::string_view text, const std::string& element) {
+  // Reads every line of text (blank lines skipped); the element read is the
+  // one asked for, else the file's only one.
+  void read(std::string_view text) {
     std::size_t pos = 0;
     index_.reserve(text.size() / (kLineColumns * 40) + 16);
     for (int n = 1; pos < text.size(); ++n) {
       const std::string_view line = next_line(text, pos);
-      if (line.size() >= 19 && line.substr(15, 4) != element) continue;
       if (trimmed(line).empty()) continue;
-      read_line(line, n);
+      const DataLine d = parse_line(line, n);
+      if (found_.empty() || d.element != found_[last_element_].first) note_element(d.element, n);
+      const bool wanted = asked_.empty() ? found_.size() == 1 : d.element == asked_;
+      if (wanted) keep(d, n);
     }
+    std::string list;
+    for (const auto& [e, line] : found_)
+      list += (list.empty() ? "" : ", ") + e + " (from line " + std::to_string(line) + ")";
+    if (found_.empty()) throw ImportError(file_ + ": the file has no data line");
+    if (asked_.empty() && found_.size() > 1)
+      throw ImportError(file_ + " holds several elements: " + list + "; name the element to read");
+    if (!asked_.empty() && stations_.empty())
+      throw ImportError(file_ + " has no line of element " + shown(options_.element) +
+                        "; it holds " + list);
   }
+
+  // The element read.
+  const std::string& element() const { return asked_.empty() ? found_.front().first : asked_; }
 
   // The stations read, in the order of their first line.
   std::vector<SourceStation>& stations() { return stations_; }
 
  private:
-  // Reads data line n into its station's years.
-  void read_line(std::string_view line, int n) {
+  // The fields of data line n; an ImportError names the first that does
+  // not read.
+  DataLine parse_line(std::string_view line, int n) const {
     if (line.size() < kLineColumns)
       throw ImportError(file_line(file_, n) + ": the line has " + std::to_string(line.size()) +
                         " characters; a data line has 115: ID 1-11, YEAR 12-15, ELEMENT 16-19 "
@@ -147,42 +148,71 @@ class DataLines {
       throw ImportError(file_line(file_, n) + ", columns 116-" + std::to_string(line.size()) +
                         ": a data line ends at column 115, found " +
                         shown(line.substr(kLineColumns)));
-    const std::string_view id = line.substr(0, 11);
-    if (!std::all_of(id.begin(), id.end(), is_alnum))
+    DataLine d;
+    d.id = line.substr(0, 11);
+    if (!std::all_of(d.id.begin(), d.id.end(), is_alnum))
       throw ImportError(columns_at(file_line(file_, n), 1, 11, "ID") +
-                        ": expected 11 letters and digits, found " + shown(id));
+                        ": expected 11 letters and digits, found " + shown(d.id));
     const std::string_view year = line.substr(11, 4);
     if (!std::all_of(year.begin(), year.end(), is_digit))
       throw ImportError(columns_at(file_line(file_, n), 12, 15, "YEAR") +
                         ": expected a four-digit year, found " + shown(year));
-    SourceStation& s = station(id);
-    SourceYear y;
-    y.year =
+    d.year =
         (year[0] - '0') * 1000 + (year[1] - '0') * 100 + (year[2] - '0') * 10 + (year[3] - '0');
-    for (int m = 0; m < 12; ++m) y.value[m] = month_value(line, n, m, s);
+    if (d.year == 0)
+      throw ImportError(columns_at(file_line(file_, n), 12, 15, "YEAR") +
+                        ": expected a year from 0001 to 9999, found " + shown(year));
+    d.element = line.substr(15, 4);
+    if (!is_element(d.element))
+      throw ImportError(columns_at(file_line(file_, n), 16, 19, "ELEMENT") +
+                        ": expected four letters and digits, the first a letter (TAVG, TMAX, "
+                        "PRCP), found " +
+                        shown(d.element));
+    for (std::size_t m = 0; m < 12; ++m) {
+      const std::size_t first = 19 + 8 * m;  // from 0
+      const std::string_view field = d.text[m] = line.substr(first, 5);
+      if (!read_value_field(field, d.value[m], d.negative[m]))
+        throw ImportError(
+            columns_at(file_line(file_, n), first + 1, first + 5, "VALUE" + std::to_string(m + 1)) +
+            ": expected a whole number (-9999 missing), found " + shown(field));
+      d.qcflag[m] = line[first + 6];
+    }
+    return d;
+  }
+
+  // Adds the element of line n to those found, unless it is among them.
+  void note_element(std::string_view e, int n) {
+    for (std::size_t k = 0; k < found_.size(); ++k)
+      if (found_[k].first == e) {
+        last_element_ = k;
+        return;
+      }
+    found_.emplace_back(std::string(e), n);
+    last_element_ = found_.size() - 1;
+  }
+
+  // Keeps data line n as a year of its station.
+  void keep(const DataLine& d, int n) {
+    SourceStation& s = station(d.id);
+    SourceYear y;
+    y.year = d.year;
+    for (std::size_t m = 0; m < 12; ++m) y.value[m] = month_value(d, m, s);
     y.origin = file_line(file_, n);
     s.years.push_back(std::move(y));
   }
 
-  // The value of month m (0-11) of line n; missing for -9999, a missing
+  // The value of month m (0-11) of a line; missing for -9999, a missing
   // code, or a quality-control flag unless those are kept.
-  std::optional<float> month_value(std::string_view line, int n, int m, SourceStation& s) {
-    const std::size_t first = 19 + 8 * static_cast<std::size_t>(m);  // from 0
-    const std::string_view field = line.substr(first, 5);
-    int v;
-    bool negative;
-    if (!read_value_field(field, v, negative))
-      throw ImportError(
-          columns_at(file_line(file_, n), first + 1, first + 5, "VALUE" + std::to_string(m + 1)) +
-          ": expected a whole number (-9999 missing), found " + shown(field));
+  std::optional<float> month_value(const DataLine& d, std::size_t m, SourceStation& s) {
+    const int v = d.value[m];
     if (v == kMissingValue) return std::nullopt;
     for (const std::string& c : codes_)
-      if (c == trimmed(field)) return std::nullopt;
-    if (line[first + 6] != ' ' && !options_.keep_flagged) {  // QCFLAG
+      if (c == trimmed(d.text[m])) return std::nullopt;
+    if (d.qcflag[m] != ' ' && !options_.keep_flagged) {
       ++s.dropped_flagged;
       return std::nullopt;
     }
-    if (v == 0 && negative) return -0.0f;
+    if (v == 0 && d.negative[m]) return -0.0f;
     return table_[v - kLowestValue];
   }
 
@@ -202,6 +232,9 @@ class DataLines {
   const GhcnmOptions& options_;
   const std::vector<float>& table_;
   std::vector<std::string> codes_;
+  std::string asked_;                               // the element asked for, in capitals
+  std::vector<std::pair<std::string, int>> found_;  // the elements, each with its first line
+  std::size_t last_element_ = 0;                    // the element of the line before
   std::vector<SourceStation> stations_;
   std::unordered_map<std::string_view, std::size_t> index_;  // views into the file's text
   std::size_t last_ = static_cast<std::size_t>(-1);
@@ -251,10 +284,9 @@ void join_inventory(std::vector<SourceStation>& stations, const std::string& pat
 
 SourceSet read_ghcnm(const std::string& data_file, const GhcnmOptions& options) {
   const std::string bytes = read_source_file(data_file);
-  const std::string element = element_to_read(bytes, data_file, options.element);
   DataLines lines(data_file, options);
-  lines.read(bytes, element);  // without an element, the first line that is not blank is too short
-  if (element.empty()) throw ImportError(data_file + ": the file has no data line");
+  lines.read(bytes);
+  const std::string element = lines.element();
   SourceSet set;
   set.stations = std::move(lines.stations());
   sort_years(set.stations);

@@ -19,13 +19,15 @@ struct GhcnmOptions {
 };
 
 // Reads the data file and its inventory into stations, in the order of the
-// data file; a line that does not parse is an ImportError naming the file,
-// the line and the columns.
+// data file; a line that does not parse (of any element, also YEAR 0000 or
+// an ELEMENT that is not four letters and digits) is an ImportError naming
+// the file, the line and the columns.
 // - A value is the float nearest to the decimal number VALUE/100; -9999 or
 //   a missing code is missing, and so is a value with a non-blank QCFLAG
 //   unless keep_flagged (counted in the station's dropped_flagged).
-// - Lines of other elements than the one read are skipped; without an
-//   element given, a file of several elements is an error naming them.
+// - Lines of other elements than the one read are checked and skipped;
+//   without an element given, a file of several elements is an error
+//   naming them.
 // - Each station takes the NAME, LATITUDE, LONGITUDE and STNELEV of its
 //   inventory line; a station the inventory lacks is an error naming it,
 //   since an inventory that lacks one is most likely not the data file's.

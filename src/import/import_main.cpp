@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,25 +176,25 @@ int import_main(int argc, char** argv) {
   const std::string error = parse(argc, argv, c);
   if (!error.empty()) return usage_error(error);
   c.request.source = c.files.front();
-  // An interrupt waits until the folder is whole, then removes it: an
-  // import either completes or leaves no folder.
+  // An interrupt waits until the folder is whole, then removes it before it
+  // takes its name: an import either completes or leaves no folder.
   sigset_t interrupts;
   sigemptyset(&interrupts);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
   sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+  c.request.interrupted = [] {
+    sigset_t pending;
+    sigpending(&pending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+      if (sigismember(&pending, sig)) return true;
+    return false;
+  };
+  // A write past the file size limit fails (EFBIG) and stops the import as
+  // an error, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     const SourceSet source = read_source(c);
     const RunFolderSummary s = write_run_folder(source, c.request);
-    sigset_t pending;
-    sigpending(&pending);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      if (!sigismember(&pending, sig)) continue;
-      std::error_code ec;
-      std::filesystem::remove_all(c.request.out, ec);
-      std::fprintf(stderr, "tarven-import: interrupted; the folder %s was removed\n",
-                   c.request.out.c_str());
-      return 1;
-    }
     std::printf("%zu station%s, %d-%d, %zu monthly values (%zu months missing) written to %s\n",
                 s.stations, s.stations == 1 ? "" : "s", s.first_year, s.last_year, s.values,
                 s.missing, c.request.out.c_str());

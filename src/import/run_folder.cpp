@@ -45,22 +45,57 @@ std::string data_file_name(std::size_t n) {
   return buf;
 }
 
-// Creates path (which must not exist) with bytes in it.
-void write_new(const fs::path& path, const std::string& bytes) {
+// Creates the file name (which must not exist) in the folder being built
+// with bytes in it; messages name it in the folder as it will be named.
+void write_new(const fs::path& building, const fs::path& dir, const std::string& name,
+               const std::string& bytes) {
+  const fs::path path = building / name;
+  const std::string shown = (dir / name).string();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) throw ImportError("cannot create \"" + path.string() + "\": " + std::strerror(errno));
+  if (fd < 0) throw ImportError("cannot create \"" + shown + "\": " + std::strerror(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       const int err = errno;
       ::close(fd);
-      throw ImportError("cannot write \"" + path.string() + "\": " + std::strerror(err));
+      throw ImportError("cannot write \"" + shown + "\": " + std::strerror(err));
     }
     done += std::size_t(n);
   }
   if (::close(fd) != 0)
-    throw ImportError("cannot write \"" + path.string() + "\": " + std::strerror(errno));
+    throw ImportError("cannot write \"" + shown + "\": " + std::strerror(errno));
+}
+
+// The folder named by --out, without trailing slashes ("bilt/" is "bilt").
+fs::path out_folder(const std::string& out) {
+  std::string path = out;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The message of a folder that exists already.
+ImportError folder_exists(const std::string& out) {
+  return ImportError("cannot create the folder \"" + out + "\": " + std::strerror(EEXIST) +
+                     " (give a new folder; nothing is ever overwritten)");
+}
+
+// Gives the folder built its name dir, which must still be free: renamed
+// whole, never onto a folder of that name.  A file system without
+// RENAME_NOREPLACE gets a plain rename after a look that the name is free
+// (a rename never replaces a folder that holds anything).
+void give_folder_its_name(const fs::path& building, const fs::path& dir, const std::string& out) {
+  if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, dir.c_str(), RENAME_NOREPLACE) == 0) return;
+  int err = errno;
+  if (err == EINVAL) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0) throw folder_exists(out);
+    if (::rename(building.c_str(), dir.c_str()) == 0) return;
+    err = errno;
+  }
+  if (err == EEXIST || err == ENOTEMPTY) throw folder_exists(out);
+  throw ImportError("cannot give the folder \"" + building.string() + "\" its name \"" + out +
+                    "\": " + std::strerror(err));
 }
 
 // The default settings of an import: the years the data span, every month
@@ -135,6 +170,10 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
   }
   if (stations.empty()) throw ImportError(request.source + ": no station has a value");
   const std::vector<INT> numbers = station_numbers(stations);
+  // The station list, every record checked before anything is written.
+  std::string list;
+  for (std::size_t k = 0; k < stations.size(); ++k)
+    list += station_record(numbers[k], years[k].first, years[k].second, *stations[k]) + "\r\n";
   summary.stations = stations.size();
   summary.first_year = years.front().first;
   summary.last_year = years.front().second;
@@ -155,14 +194,20 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
     throw ImportError(m);
   }
 
-  // The folder, created new and removed again if anything fails.
-  const fs::path dir(request.out);
-  if (::mkdir(dir.c_str(), 0777) != 0)
-    throw ImportError("cannot create the folder \"" + request.out + "\": " + std::strerror(errno) +
-                      (errno == EEXIST ? " (give a new folder; nothing is ever overwritten)" : ""));
-  FolderGuard guard(dir);
+  // The folder, built under a temporary name beside it (DIR.incomplete-PID)
+  // and removed again if anything fails; it takes its name only when whole,
+  // so that no stop, not even a kill, leaves a part of it under that name.
+  const fs::path dir = out_folder(request.out);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) == 0) throw folder_exists(request.out);
+  const fs::path building = dir.string() + ".incomplete-" + std::to_string(::getpid());
+  if (::mkdir(building.c_str(), 0777) != 0)
+    throw ImportError(
+        "cannot create the folder \"" + request.out + "\": " + std::strerror(errno) +
+        (errno == EEXIST ? " (\"" + building.string() + "\" is in the way: remove it)" : ""));
+  FolderGuard guard(building);
 
-  std::string list, files,
+  std::string files,
       mapping =
           "station,id,name,latitude,longitude,elevation,first_year,last_year,values,missing,"
           "dropped_flagged,data_file,grid_y,grid_x\r\n";
@@ -202,9 +247,8 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
     const SourceStation& s = *stations[k];
     const auto [first, last] = years[k];
     const std::string name = data_file_name(k + 1);
-    write_new(dir / name, made[k].text);
+    write_new(building, dir, name, made[k].text);
     made[k].text.clear();
-    list += station_record(numbers[k], first, last, s) + "\r\n";
     files += name + "\n";
     data_files.push_back(name);
     mapping += mapping_line(numbers[k], s, first, last, made[k].counts.values,
@@ -217,11 +261,12 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
       grid_station[*s.grid_y * source.grid->longitude.size() + *s.grid_x] = numbers[k];
   }
 
-  write_new(dir / kStationList, list);
-  write_new(dir / kDataFileList, files);
-  write_new(dir / kParameterFile, parameter_file_text(P, data_files, kStationList));
-  write_new(dir / kMapping, mapping);
-  if (source.grid) write_grid_file({*source.grid, grid_station}, (dir / kGridFileName).string());
+  write_new(building, dir, kStationList, list);
+  write_new(building, dir, kDataFileList, files);
+  write_new(building, dir, kParameterFile, parameter_file_text(P, data_files, kStationList));
+  write_new(building, dir, kMapping, mapping);
+  if (source.grid)
+    write_grid_file({*source.grid, grid_station}, (building / kGridFileName).string());
 
   // What a run of the folder will meet.
   if (stations.size() > std::size_t(MAXSTA))
@@ -238,6 +283,9 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
     summary.warnings.push_back("the years span " + std::to_string(span) +
                                ": a station of more than " + std::to_string(NMAX) +
                                " years stops its run (narrow NFIRST-NLAST, or run with --large)");
+  if (request.interrupted && request.interrupted())
+    throw ImportError("interrupted; the folder " + request.out + " was removed");
+  give_folder_its_name(building, dir, request.out);
   guard.complete();
   return summary;
 }

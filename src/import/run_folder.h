@@ -2,6 +2,7 @@
 // data file list and the mapping of station numbers to source identifiers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,9 @@ struct RunFolderRequest {
   INT IVAR = 1;                                               // the variable code
   std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
   std::string source;                                         // what was read, for messages
+  // Asked when the folder is whole, before it takes its name: true ends the
+  // import without a folder (an ImportError).
+  std::function<bool()> interrupted;
 };
 
 // What went into the folder.
@@ -31,12 +35,13 @@ struct RunFolderSummary {
   std::vector<std::string> warnings;  // settings the run will warn about, limits it would reach
 };
 
-// Writes the folder request.out for the stations of the source: DIR is
-// created (it must not exist) and filled, and every data file is read back
-// through the data layout as the series reader reads it, to the source's
-// 32-bit values; a value that the run would misread or lose, a setting the
-// run would refuse, or a failure to write is an ImportError, and the folder
-// is removed again.
+// Writes the folder request.out for the stations of the source: DIR (which
+// must not exist) is built under the temporary name DIR.incomplete-PID and
+// renamed to DIR when whole, and every data file is read back through the
+// data layout as the series reader reads it, to the source's 32-bit values;
+// a value that the run would misread or lose, a position off the Earth, a
+// setting the run would refuse, or a failure to write is an ImportError,
+// and the temporary folder is removed again.
 RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderRequest& request);
 
 }  // namespace tarven::import

@@ -29,6 +29,21 @@ struct SourceYear {
   std::string origin;
 };
 
+// The positions a station list holds, those of places on the Earth, each
+// well within its field (F8.1, F8.1, F7.0): latitudes -90 to 90 degrees
+// north; longitudes -180 to 360 degrees east, for both the -180..180 and
+// the 0..360 convention; elevations -500 m (below the shore of the Dead Sea,
+// the lowest dry land at about -430 m) to 9000 m (above the summit of
+// Everest, 8849 m).
+struct PositionRange {
+  const char* what;
+  double low, high;
+  const char* unit;
+};
+inline constexpr PositionRange kLatitudes{"latitude", -90, 90, "degrees north"};
+inline constexpr PositionRange kLongitudes{"longitude", -180, 360, "degrees east"};
+inline constexpr PositionRange kElevations{"elevation", -500, 9000, "metres"};
+
 // One station of the source.
 struct SourceStation {
   std::string id;    // the source's identifier (a GHCN identifier, a CSV station field, a cell)

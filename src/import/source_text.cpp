@@ -37,10 +37,60 @@ std::string file_line(const std::string& file, int line) {
   return file + ", line " + std::to_string(line);
 }
 
-std::string shown(std::string_view text) {
-  std::string s = "\"";
-  for (char c : text) {
+std::size_t utf8_character(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) {
+    return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u;
+  };
+  if (at >= text.size()) return 0;
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The continuation bytes' count and the range of the second byte, which
+  // rules out overlong forms, surrogates and code points beyond U+10FFFF.
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  return length;
+}
+
+bool is_c1_control(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xC2 &&
+         static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
+std::string escaped(std::string_view text) {
+  std::string s;
+  for (std::size_t k = 0; k < text.size();) {
+    const char c = text[k];
     const unsigned char u = static_cast<unsigned char>(c);
+    const std::size_t length = utf8_character(text, k);
+    if (is_c1_control(text, k)) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned char>(text[k + 1]));
+      s += code;
+      k += 2;
+      continue;
+    }
+    if (length > 1) {
+      s.append(text.substr(k, length));
+      k += length;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       s += '\\';
       s += c;
@@ -50,15 +100,25 @@ std::string shown(std::string_view text) {
       s += "\\r";
     } else if (c == '\n') {
       s += "\\n";
-    } else if (u < 0x20 || u == 0x7F) {
+    } else if (u < 0x20 || u >= 0x7F) {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", u);
       s += hex;
     } else {
       s += c;
     }
+    ++k;
   }
-  return s + "\"";
+  return s;
+}
+
+std::string shown(std::string_view text) { return "\"" + escaped(text) + "\""; }
+
+const char* month_name(int month) {
+  static const char* const kNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+  return kNames[month - 1];
 }
 
 std::string_view trimmed(std::string_view text) {

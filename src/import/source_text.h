@@ -17,9 +17,25 @@ std::string_view without_byte_order_mark(std::string_view text);
 // Where a line is, for an origin and the start of a message: "a.csv, line 12".
 std::string file_line(const std::string& file, int line);
 
-// The text found, for a message: in double quotes, with a control character,
-// a double quote or a backslash shown as a C escape (\t, \", \x01).
+// The length in bytes (1 to 4) of the UTF-8 character that starts at byte
+// at of text; 0 when the bytes there are not one (a continuation byte, a
+// sequence cut short, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t utf8_character(std::string_view text, std::size_t at);
+
+// True when a control character of U+0080 to U+009F (C2 80 to C2 9F)
+// starts at byte at of text.
+bool is_c1_control(std::string_view text, std::size_t at);
+
+// The text for a message: a control character, a byte that is not part of
+// a UTF-8 character, a double quote or a backslash as a C escape (\t, \",
+// \x01, \xE3, \u0085); everything else as it is.
+std::string escaped(std::string_view text);
+
+// The text found, for a message: escaped, in double quotes.
 std::string shown(std::string_view text);
+
+// The English name of a month (1-12): "January".
+const char* month_name(int month);
 
 // The text without leading and trailing blanks (spaces and tabs).
 std::string_view trimmed(std::string_view text);

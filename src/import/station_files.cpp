@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "extras/csv.h"
+#include "import/source_text.h"
 #include "import/value_text.h"
 #include "input/series_reader.h"
 #include "layout/record_layout.h"
@@ -27,12 +28,45 @@ bool station_number_text(const std::string& text, INT& n) {
 
 // "station 12 (USW00094728)" for messages.
 std::string station_label(INT number, const SourceStation& s) {
-  return "station " + std::to_string(number) + " (" + s.id + ")";
+  return "station " + std::to_string(number) + " (" + escaped(s.id) + ")";
 }
 
-const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
-                                     "May",       "June",     "July",     "August",
-                                     "September", "October",  "November", "December"};
+// The name of a station in the station list: a grid cell's position, else
+// the identifier and the source's name; each control character a blank,
+// cut to the 18 bytes of the field at a character boundary.  A name that is
+// not UTF-8 text is an ImportError.
+std::string station_list_name(INT number, const SourceStation& s) {
+  // A grid cell is named by its position; a station keeps its identifier.
+  const std::string full = s.grid_y && !s.name.empty()        ? s.name
+                           : s.name.empty() || s.name == s.id ? s.id
+                                                              : s.id + " " + s.name;
+  std::string name;
+  bool cut = false;  // a character did not fit: the name ends before it
+  for (std::size_t k = 0; k < full.size();) {
+    const std::size_t length = utf8_character(full, k);
+    if (length == 0)
+      throw ImportError(station_label(number, s) + ": the name " + shown(full) +
+                        " is not UTF-8 text (byte " + std::to_string(k + 1) +
+                        "); save the source as UTF-8");
+    const bool control =
+        (length == 1 && (static_cast<unsigned char>(full[k]) < 0x20 || full[k] == '\x7F')) ||
+        is_c1_control(full, k);
+    cut = cut || name.size() + (control ? 1 : length) > std::size_t(Text<18>::size());
+    if (!cut)
+      name.append(control ? std::string_view(" ") : std::string_view(full).substr(k, length));
+    k += length;
+  }
+  return name;
+}
+
+// Refuses a position outside its range: the station list holds places on
+// the Earth (an unknown position, NaN, is left blank).
+void check_position(INT number, const SourceStation& s, double v, const PositionRange& range) {
+  if (std::isnan(v) || (v >= range.low && v <= range.high)) return;
+  throw ImportError(station_label(number, s) + ": the " + range.what + " " + csv_number(v) +
+                    " is not within " + csv_number(range.low) + " to " + csv_number(range.high) +
+                    " " + range.unit + ", what the station list holds");
+}
 
 // The station's record of year, or nullptr when it has none; next walks
 // the station's rising years along with rising calls.
@@ -126,13 +160,13 @@ std::string data_file_text(const SourceStation& s, INT number, INT first, INT la
           ValueText t = value_text(*v, P.IVAR, P.FACTOR);
           if (t.problem)
             throw ImportError(station_label(number, s) + ", " + std::to_string(year) + " " +
-                              kMonthNames[month] +
+                              month_name(month + 1) +
                               (y->origin.empty() ? "" : " (" + y->origin + ")") + ": the value " +
                               csv_number(*v) + t.problem->what + "; " +
                               value_remedy(station_values(s), P.IVAR, P.FACTOR));
           if (P.EXPON > 0.001f && *v < 0)
             throw ImportError(station_label(number, s) + ", " + std::to_string(year) + " " +
-                              kMonthNames[month] + ": the value " + csv_number(*v) +
+                              month_name(month + 1) + ": the value " + csv_number(*v) +
                               " is negative and EXPON " + csv_number(P.EXPON) +
                               " raises it to a power; leave EXPON at 0");
           record += t.text;
@@ -191,8 +225,9 @@ void read_back(const std::string& text, const SourceStation& s, INT number, INT 
       const REAL want = v ? *v : XFILL;
       if (IYEAR != year || std::memcmp(&want, &got, sizeof want) != 0)
         throw ImportError("the data file of " + station_label(number, s) + " reads back " +
-                          csv_number(got) + " for " + std::to_string(IYEAR) + " " + kMonthNames[m] +
-                          " instead of " + csv_number(want) + " for " + std::to_string(year));
+                          csv_number(got) + " for " + std::to_string(IYEAR) + " " +
+                          month_name(m + 1) + " instead of " + csv_number(want) + " for " +
+                          std::to_string(year));
     }
   }
 }
@@ -200,12 +235,10 @@ void read_back(const std::string& text, const SourceStation& s, INT number, INT 
 // The station list record of a station: unknown positions are left blank.
 std::string station_record(INT number, INT first, INT last, const SourceStation& s) {
   static const Layout kStation(kStationLayout);
-  // A grid cell is named by its position; a station keeps its identifier.
-  std::string name = s.grid_y && !s.name.empty()        ? s.name
-                     : s.name.empty() || s.name == s.id ? s.id
-                                                        : s.id + " " + s.name;
-  for (char& c : name)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  check_position(number, s, s.latitude, kLatitudes);
+  check_position(number, s, s.longitude, kLongitudes);
+  check_position(number, s, s.elevation, kElevations);
+  const std::string name = station_list_name(number, s);
   const double position[3] = {s.latitude, s.longitude, s.elevation};
   const REAL LAT = std::isfinite(position[0]) ? REAL(position[0]) : 0.0f;
   const REAL LON = std::isfinite(position[1]) ? REAL(position[1]) : 0.0f;
