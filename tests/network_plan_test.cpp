@@ -184,6 +184,50 @@ TEST(NetworkFaults, AReRunShardWhoseDataFileChangedSinceThePlanIsTold) {
   EXPECT_EQ(r.err.find("S000015.DAT"), std::string::npos) << "only the changed file is told";
 }
 
+TEST(NetworkFaults, AResumeRunsAgainAFinishedShardWhoseDataFileChanged) {
+  // Station 14 (number 100098, the fifth of shard 2) gets another value of
+  // month 1 in its first year after the network has finished.
+  const struct {
+    const char* name;
+    bool same_size;  // only the modification time tells the change
+  } kCases[] = {{"a value of the same width", true}, {"a file of another size", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GeneratedNetwork net(30);
+    ASSERT_EQ(net.run("--shard-size 10").status, 0);
+    const fs::path file = net.dir.path() / "data" / "S000014.DAT";
+    const auto then = fs::last_write_time(file);
+    std::string data = net.dir.read("data/S000014.DAT");
+    data.replace(8, 9, "     50.0");  // month 1 of the first record, columns 9-17
+    if (!c.same_size) data += "\r\n";
+    net.dir.write("data/S000014.DAT", data);
+    // A time the run cannot have seen, whatever the clock's steps.
+    if (c.same_size) fs::last_write_time(file, then + std::chrono::seconds(1));
+
+    const RunResult r = net.run("--resume");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("tarven-network: warning: data file \"" + file.string() +
+                         "\" of station 100098 (shard 00002) has changed since the plan: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; the shard ran with the file as it was and runs again with the file as "
+                         "it is now\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("2 of 3 shards already done"), std::string::npos) << r.err;
+    EXPECT_EQ(net.dir.read("out/reports/" + report_of(net.ids[14])), net.single_run_report(14));
+    // The summary of a network run of the changed files in one go.
+    ASSERT_EQ(net.run("--shard-size 10", "fresh").status, 0);
+    EXPECT_EQ(net.dir.read("out/summary.csv"), net.dir.read("fresh/summary.csv"));
+
+    // The plan has taken the file as it is now: a further resume runs nothing.
+    const RunResult again = net.run("--resume");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("3 of 3 shards already done"), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find("has changed"), std::string::npos) << again.err;
+  }
+}
+
 TEST(NetworkFaults, AFolderLeftWithoutAPlanStartsAfreshWithItsInputs) {
   const struct {
     const char* name;
