@@ -88,6 +88,56 @@ TEST(NetworkFaults, AFullFileSystemStopsTheDriverAtTheFileItCannotWrite) {
   }
 }
 
+TEST(NetworkFaults, AFileSizeLimitIsAWriteErrorThatLeavesNoFileHalfWritten) {
+  // Under `ulimit -f` (blocks of 1024 bytes) a write past the limit is an
+  // error of the file it cuts short, as in tarven: the plan of 30 stations
+  // (about 3 KB) of a new network, or the merged summary (about 4 KB) of a
+  // finished network resumed.
+  const struct {
+    const char* name;
+    bool finished_before;  // the network has run to its end without a limit
+    int blocks;
+    const char* file;
+  } kCases[] = {{"the plan", false, 1, "network.conf"},
+                {"the merged summary", true, 2, "summary.csv"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GeneratedNetwork net(30);
+    std::string summary;
+    if (c.finished_before) {
+      ASSERT_EQ(net.run("--shard-size 10").status, 0);
+      summary = net.dir.read("out/summary.csv");
+      ASSERT_GT(summary.size(), 1024u * c.blocks);
+    }
+    // The error stream goes through a pipe: a file of it would be cut short
+    // by the limit too.
+    const std::string cmd =
+        "cd '" + net.dir.path().string() +
+        "' && { SOURCE_DATE_EPOCH=826034820 bash -c \"ulimit -f " + std::to_string(c.blocks) +
+        "; exec '" TARVEN_NETWORK_BIN
+        "' --params template.nl --stations stations.lst --data files.txt --out out --shard-size 10 "
+        "--resume\" 2>&1 </dev/null >/dev/null; echo $? >net.status; } | cat >net.err";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // Not 128 + SIGXFSZ: the limit does not end the command.
+    EXPECT_EQ(step_status(net, "net"), 1);
+    const std::string err = net.dir.read("net.err");
+    EXPECT_NE(err.find("tarven-network: cannot write file \"" + net.dir.file("out/") + c.file +
+                       "\": File too large\n"),
+              std::string::npos)
+        << err;
+    const fs::path out = net.dir.path() / "out";
+    if (c.finished_before) {
+      EXPECT_EQ(net.dir.read("out/summary.csv"), summary);
+    } else {
+      EXPECT_FALSE(fs::exists(out / "network.conf"));
+    }
+    if (fs::exists(out)) {
+      for (const auto& e : fs::directory_iterator(out))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
+  }
+}
+
 TEST(NetworkFaults, APlanThatDoesNotReadWholeIsAnError) {
   const struct {
     const char* name;

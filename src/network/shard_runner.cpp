@@ -38,6 +38,7 @@ void tell(int fd, const std::string& line) {
 
 // Runs tarven in the shard folder with the trails out and err; never returns.
 [[noreturn]] void exec_tarven(const Plan& p, const Shard& s, int in, int out, int err) {
+  restore_default_signals();
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
