@@ -87,6 +87,7 @@ int run_network(int argc, char** argv) {
   // A shard whose data files changed since its run runs again.
   const std::vector<bool> changed =
       resumed ? rerun_changed_data(p) : std::vector<bool>(p.shards.size(), false);
+  if (resumed) take_resume_options(o, p);
   std::vector<Shard*> todo;
   for (Shard& s : p.shards) {
     s.done = !changed[std::size_t(s.number - 1)] && collect_reports(p, s);
