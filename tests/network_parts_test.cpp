@@ -103,6 +103,12 @@ TEST(NetworkParts, DataLinksNeverTakeANameOfTheShardsRun) {
             (std::vector<std::string>{"D00001.DAT", "D00002.DAT"}));
   EXPECT_EQ(network::data_link_names(page, false),
             (std::vector<std::string>{"INDEX.html", "D00002.DAT"}));
+  // The pictures of a shard run with --plot-format png or pdf.
+  const std::vector<std::string> pictures = {"/d/x.png", "/d/T0100003.PDF"};
+  EXPECT_EQ(network::data_link_names(pictures, false, {".png"}),
+            (std::vector<std::string>{"D00001.DAT", "T0100003.PDF"}));
+  EXPECT_EQ(network::data_link_names(pictures, false, {".csv", ".pdf"}),
+            (std::vector<std::string>{"x.png", "D00002.DAT"}));
 }
 
 TEST(NetworkParts, TheFirstErrorOfAShardInTheUsersNames) {
