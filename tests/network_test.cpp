@@ -184,6 +184,49 @@ TEST(Network, InputWarningsComeWithThePlanAndStopNothing) {
   EXPECT_TRUE(fs::exists(net.dir.path() / "out" / "reports" / report_of(net.ids[3])));
 }
 
+TEST(Network, TheInputWarningsOfALargeNetworkHoldItsLimits) {
+  // Station 0 holds the 110 years 1800-1909 of all twelve months: 1320
+  // values, and with 25 frequencies a band over bands 1-660 (IBDEND up to
+  // NDATA / 2) (660 - 1) x 25 + 1 = 16476 frequencies; a run of tarven
+  // --large takes both, a run without it neither.
+  GeneratedNetwork net(3);
+  net.p.LONG = "T";
+  net.p.NFIRST = "1800";
+  net.p.IBDINT = "25";
+  net.p.IBDEND = "660";
+  net.dir.write("template.nl", net.p.text());
+  std::string list = net.dir.read("stations.lst");
+  list.replace(0, list.find("\r\n") + 2,
+               station_record(net.ids[0], 1800, 1909, 40, -5, 0, "STATION 0"));
+  net.dir.write("stations.lst", list);
+  std::string data;
+  for (int y = 0; y < 110; ++y) {
+    std::vector<double> months;
+    for (int m = 0; m < 12; ++m) months.push_back(10 + 3 * std::cos(0.5 * (12 * y + m)) + y % 3);
+    data += data_record(1800 + y, months);
+  }
+  net.dir.write("data/S000000.DAT", data);
+  const char* const kLimits[] = {"the run stops with MORE THAN 1200 VALUES",
+                                 "the run stops with MORE THAN 12000 FREQUENCIES"};
+
+  const RunResult plain = net.run("--dry-run");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find(kLimits[0]), std::string::npos) << plain.err;
+  // 1200 values (100 years) pass no limit, but their (600 - 1) x 25 + 1 =
+  // 14976 frequencies do.
+  net.p.NLAST = "1899";
+  net.dir.write("template.nl", net.p.text());
+  EXPECT_NE(net.run("--dry-run").err.find(kLimits[1]), std::string::npos);
+  net.p.NLAST = "2100";
+  net.dir.write("template.nl", net.p.text());
+
+  const RunResult large = net.run("--large");
+  EXPECT_EQ(large.status, 0) << large.err;
+  for (const char* limit : kLimits) EXPECT_EQ(large.err.find(limit), std::string::npos) << limit;
+  EXPECT_EQ(large.err.find("MORE THAN"), std::string::npos) << large.err;
+  EXPECT_TRUE(fs::exists(net.dir.path() / "out" / "reports" / report_of(net.ids[0])));
+}
+
 // A real single-node Slurm cluster of this machine runs the same network as
 // a job array; every report and the summary are those of the local run.
 TEST(NetworkSlurm, JobArrayGivesTheLocalResults) {
