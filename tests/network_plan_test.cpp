@@ -88,6 +88,36 @@ TEST(NetworkFaults, AFullFileSystemStopsTheDriverAtTheFileItCannotWrite) {
   }
 }
 
+TEST(NetworkFaults, AFullFileSystemWhileTheShardsRunGivesEveryFailedShardItsReason) {
+  // The shards of a finished network made to run again with nothing of
+  // theirs left to remove (which would make room): on the full file system
+  // neither tarven's trails nor the runners' exit statuses can be written.
+  GeneratedNetwork net(30);
+  const std::string script =
+      "run first --params template.nl --stations stations.lst --data files.txt --out mnt/out "
+      "--shard-size 10\n"
+      "for d in mnt/out/shards/*; do rm -f $d/exit_status $d/console.txt $d/stderr.txt "
+      "$d/summary.csv $d/*.DFT; done\n"
+      "rm -f mnt/out/reports/*\n"
+      "fill\n"
+      "run full --out mnt/out --resume\n";
+  if (!on_a_small_file_system(net, script))
+    GTEST_SKIP() << "no mount namespace for a small file system here";
+  ASSERT_EQ(step_status(net, "first"), 0) << net.dir.read("first.err");
+  EXPECT_EQ(step_status(net, "full"), 1);
+  const std::string err = net.dir.read("full.err");
+  for (const char* shard : {"00001", "00002", "00003"}) {
+    SCOPED_TRACE(shard);
+    const std::string line = table_line(err, shard);
+    EXPECT_NE(line.find(", which could not be recorded: cannot write file \"" +
+                        net.dir.file("mnt/out/shards/") + shard +
+                        "/exit_status\": No space left on device"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(line.find("not finished"), std::string::npos) << line;
+  }
+}
+
 TEST(NetworkFaults, AFileSizeLimitIsAWriteErrorThatLeavesNoFileHalfWritten) {
   // Under `ulimit -f` (blocks of 1024 bytes) a write past the limit is an
   // error of the file it cuts short, as in tarven: the plan of 30 stations

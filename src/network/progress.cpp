@@ -24,12 +24,14 @@ std::string duration(double seconds) {
 }
 
 // What went wrong with a shard that is not done: why this run could not
-// start it, else the first error of its trails, else its exit status.
+// start it, else the first error of its trails, else why the end of its run
+// could not be recorded, else its exit status.
 std::string first_error(const Shard& s) {
   if (!s.failure.empty()) return s.failure;
   const std::string line =
       first_error_line(read_file(s.dir / "console.txt"), read_file(s.dir / "stderr.txt"), s.links);
   if (!line.empty()) return line;
+  if (!s.unrecorded.empty()) return s.unrecorded;
   int status = recorded_status(s);
   if (status < 0) return "not finished";
   if (status == 0) return "a report or a summary row is missing";
