@@ -2,7 +2,9 @@
 // appears whole or not at all on a full file system, a plan that does not
 // read whole is an error, --resume refuses a changed network and tells of a
 // changed data file, and a folder left without a plan starts afresh.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "network_fixture.h"
@@ -306,6 +308,27 @@ TEST(NetworkFaults, AResumeRunsAgainAFinishedShardWhoseDataFileChanged) {
     EXPECT_NE(again.err.find("3 of 3 shards already done"), std::string::npos) << again.err;
     EXPECT_EQ(again.err.find("has changed"), std::string::npos) << again.err;
   }
+}
+
+TEST(NetworkFaults, TheHoldersCleanUpLeavesTheLockFileOfADriverTakingTheLock) {
+  // A driver that comes second to a new folder makes its lock file under a
+  // temporary name, locked, before it links it as .lock; the holder's
+  // clean-up must leave that file, else the second driver's link fails
+  // (no such file) where it should find .lock taken and name its holder.
+  // One that no process holds is a killed driver's, and goes.
+  GeneratedNetwork net(12);
+  const fs::path out = net.dir.path() / "out";
+  fs::create_directories(out);
+  const std::string taking = (out / (".lock.tmp-" + std::to_string(getpid()) + "-0")).string();
+  const int fd = open(taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  net.dir.write("out/.lock.tmp-4711-0", "");
+  const RunResult r = net.run("--shard-size 4");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(taking));
+  EXPECT_FALSE(fs::exists(out / ".lock.tmp-4711-0"));
+  close(fd);
 }
 
 TEST(NetworkFaults, AFolderLeftWithoutAPlanStartsAfreshWithItsInputs) {

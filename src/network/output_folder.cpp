@@ -60,10 +60,13 @@ std::vector<std::string> folder_names(const fs::path& dir) {
 
 // Removes the temporary files that a driver stopped while it wrote one of
 // its files left in the folder; only the driver holding the lock writes
-// there.
+// there, but another may be taking the lock: its lock file, locked until it
+// has the name or gives up, stays.
 void remove_unfinished_files(const fs::path& dir) {
   for (const std::string& n : folder_names(dir))
-    if (n.find(".tmp-") != std::string::npos && driver_name(n)) ::unlink((dir / n).c_str());
+    if (n.find(".tmp-") != std::string::npos && driver_name(n) &&
+        !(n.rfind(".lock.tmp-", 0) == 0 && locked_by_another((dir / n).string())))
+      ::unlink((dir / n).c_str());
 }
 
 // Prints the problems of a network's inputs; returns the exit status 1.
