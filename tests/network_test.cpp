@@ -141,6 +141,39 @@ TEST(Network, BadNetworkInputIsListedAndNothingRuns) {
   EXPECT_EQ(good.dir.read("out/keep.txt"), "mine");
 }
 
+TEST(Network, AnOutputFolderThatCannotBeOneIsToldAndNothingRuns) {
+  const struct {
+    const char* name;
+    const char* out;
+    bool link;  // out is a link to the missing "gone", else a file
+    std::string told;
+  } kCases[] = {
+      {"a link to nothing", "out", true,
+       "the output folder \"out\" is a link to nothing (\"gone\" does not exist); make the "
+       "folder it names, or give another --out\n"},
+      {"in a link to nothing", "out/sub", true,
+       "the output folder \"out/sub\" cannot be made: \"/out\" is a link to nothing (\"gone\" "
+       "does not exist)"},
+      {"a file", "out", false, "the output folder \"out\" is a file, not a folder\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GeneratedNetwork net(3);
+    if (c.link)
+      fs::create_symlink("gone", net.dir.path() / "out");
+    else
+      net.dir.write("out", "mine");
+    const RunResult r = net.run("", c.out);
+    EXPECT_EQ(r.status, 1);
+    std::string told = c.told;
+    const std::size_t at = told.find("\"/out\"");
+    if (at != std::string::npos) told.insert(at + 1, net.dir.path().string());
+    EXPECT_NE(r.err.find("tarven-network: " + told), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(net.dir.path() / "gone"));
+    EXPECT_EQ(fs::is_symlink(net.dir.path() / "out"), c.link);
+  }
+}
+
 TEST(Network, DryRunPrintsThePlan) {
   GeneratedNetwork net(25);
   RunResult r = net.run("--shard-size 10 --dry-run");

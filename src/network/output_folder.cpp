@@ -2,6 +2,7 @@
 #include "network/output_folder.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,6 +204,28 @@ std::optional<int> check_resumed_inputs(const Options& o, const Plan& p) {
   return 1;
 }
 
+// What keeps the output folder out (absolute; given as given) from being a
+// folder or being made: the deepest of it and its parents that is there,
+// when that is a link to nothing or not a folder; "" when it can be one.
+std::string output_folder_problem(const fs::path& out, const std::string& given) {
+  for (fs::path q = out;; q = q.parent_path()) {
+    struct stat st {};
+    if (::lstat(q.c_str(), &st) != 0) {
+      if (q == q.parent_path()) return "";
+      continue;
+    }
+    const std::string where =
+        q == out ? "the output folder \"" + given + "\" is "
+                 : "the output folder \"" + given + "\" cannot be made: \"" + q.string() + "\" is ";
+    std::error_code ec;
+    if (S_ISLNK(st.st_mode) && !fs::exists(q, ec))
+      return where + "a link to nothing (\"" + fs::read_symlink(q, ec).string() +
+             "\" does not exist); make the folder it names, or give another --out";
+    if (!fs::is_directory(q, ec)) return where + "a file, not a folder";
+    return "";
+  }
+}
+
 // A folder this command made, removed again with its lock file unless the
 // plan was written.
 struct MadeFolder {
@@ -239,6 +262,11 @@ std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& 
     print_warnings(input_warnings(o, n, o.jobs));
     print_dry_run(n, chosen_shard_size(o, n));
     return 0;
+  }
+  const std::string problem = output_folder_problem(p.out, o.out);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "tarven-network: %s\n", problem.c_str());
+    return 1;
   }
   std::error_code ec;
   MadeFolder made{p.out, lock};
