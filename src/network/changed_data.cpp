@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "network/fingerprint.h"
 #include "network/shard_folders.h"
