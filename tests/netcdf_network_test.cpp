@@ -89,17 +89,20 @@ struct GridNetwork {
   }
 };
 
+// The summary's columns of doubles: the p-values and the persistence.
+const std::set<std::string> kDoubleColumns = {"f_p_value",      "fisher_p_value", "ar1_p_value",
+                                              "mc_max_p_value", "ar1_rho",        "ar1_tau"};
+
 // The number a summary field stands for in summary.nc, read here from the
-// CSV text: a float for the REAL columns, a double for the p-values, a
-// whole number, a flag code; nothing for an empty field.
+// CSV text: a float for the REAL columns, a double for the p-values and the
+// persistence, a whole number, a flag code; nothing for an empty field.
 std::optional<double> expected_value(const std::string& column, const std::string& field) {
   if (field.empty()) return std::nullopt;
   if (column == "significant_99" || column == "significant_95") return field == "true" ? 1 : 0;
   if (column == "status")
     return field == "analysed" ? 1 : field == "skipped: variance too small" ? 2 : -1;
   if (column == "variable") return field == "TEMP" ? 1 : -1;
-  if (column == "f_p_value" || column == "fisher_p_value")
-    return std::strtod(field.c_str(), nullptr);
+  if (kDoubleColumns.count(column)) return std::strtod(field.c_str(), nullptr);
   if (column == "station" || column == "entries" || column == "selected") return std::stoi(field);
   float f = 0;
   auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), f);
@@ -130,6 +133,13 @@ void expect_columns(const NcFile& nc, const std::vector<std::vector<std::string>
     const std::string var = variable_of(column);
     if (var.empty()) continue;
     SCOPED_TRACE(column + " as " + var);
+    nc_type type = NC_NAT;
+    ASSERT_EQ(nc_inq_vartype(nc.id, nc.variable(var), &type), NC_NOERR);
+    if (kDoubleColumns.count(column)) {
+      EXPECT_EQ(type, NC_DOUBLE);
+    } else if (!per_station.count(column) && column != "entries" && column != "selected") {
+      EXPECT_TRUE(type == NC_FLOAT || type == NC_BYTE) << type;
+    }
     const std::vector<double> v = nc.values(var);
     const double fill = nc.fill(var);
     std::vector<bool> seen(v.size(), false);
@@ -269,6 +279,59 @@ TEST(NetworkNetcdf, WrittenAtTheMergeOfAResumedRun) {
   ASSERT_EQ(summary_rows(net, "out").size(), 1 + 11 * 3u);
   expect_gridded_summary(net, "out");
   expect_no_temporary_files(net.dir.path() / "out");
+}
+
+TEST(NetworkNetcdf, TakesTheRedNoiseColumnsInBothFormsAndAtAResume) {
+  // The merged summary of a red-noise network has five columns more; each
+  // is a variable of summary.nc, whether the file is asked for at the start
+  // or only at a resume of the network.
+  const struct {
+    const char* name;
+    bool grid;
+    const char* resume;  // the resume that asks for it, or nullptr: the first run does
+  } kCases[] = {
+      {"along a station dimension", false, nullptr},
+      {"on the grid", true, nullptr},
+      {"along a station dimension, at a resume", false, "--out out --resume --netcdf"},
+      // The grid file is found beside the station list given again.
+      {"on the grid, at a resume with the inputs", true,
+       "--params template.nl --stations stations.lst --data files.txt --shard-size 4 --out out "
+       "--resume --netcdf"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GridNetwork net;
+    if (c.grid) net.write_grid();
+    const std::string red_noise = "--red-noise --monte-carlo 19 --seed 3";
+    RunResult r = net.run_new(c.resume ? red_noise : red_noise + " --netcdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (c.resume) {
+      EXPECT_FALSE(fs::exists(net.dir.path() / "out" / "summary.nc"));
+      r = net.run(c.resume);
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const auto csv = summary_rows(net, "out");
+    ASSERT_EQ(csv.size(), 1 + 11 * 3u);
+    for (const char* column :
+         {"ar1_rho", "ar1_tau", "ar1_p_value", "mc_max_p_value", "mc_max_period"})
+      EXPECT_NE(std::find(csv[0].begin(), csv[0].end(), column), csv[0].end()) << column;
+    if (c.grid) {
+      expect_gridded_summary(net, "out");
+    } else {
+      NcFile nc(net.dir.path() / "out" / "summary.nc");
+      std::map<std::int32_t, std::size_t> index;
+      for (std::size_t s = 0; s < net.ids.size(); ++s) index[net.ids[s]] = s;
+      auto position = [&](std::size_t r, bool per_station) {
+        const std::size_t s = index.at(std::stoi(csv[r][0]));
+        return per_station ? s : s * 3 + std::size_t(std::stoi(csv[r][6]) - 1);
+      };
+      expect_columns(nc, csv, position, [](const std::string& column) {
+        return column == "station" ? std::string("station_number") : column;
+      });
+      EXPECT_EQ(nc.text("ar1_p_value", "coordinates"), "latitude longitude");
+    }
+    expect_no_temporary_files(net.dir.path() / "out");
+  }
 }
 
 TEST(NetworkNetcdf, AStationWithoutACellStopsTheRunBeforeAnythingRuns) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "network/fingerprint.h"
 #include "network/options.h"
 #include "network_fixture.h"
 
@@ -141,6 +142,53 @@ TEST(NetworkExtras, PicturesInTheFormatAskedForLandWithTheReports) {
   EXPECT_EQ(pictures, 12 - 1) << "a picture for each analysed station";
 }
 
+TEST(NetworkExtras, OptionsTarvenRefusesNeverReachAPlan) {
+  GeneratedNetwork net(12);
+  const RunResult r = net.run("--shard-size 4 --red-noise --monte-carlo 0");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tarven-network: tarven refuses the shards' options: option --monte-carlo "
+                       "needs a number of surrogates from 1 to 1000000, not \"0\"\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(net.dir.path() / "out"));
+
+  // A plan that holds such options (written without their check): no shard
+  // can have run with them, so a resume with the options mended runs the
+  // network with these, and a resume without options runs nothing.
+  ASSERT_EQ(net.run("--shard-size 4 --red-noise --monte-carlo 7").status, 0);
+  std::string plan = net.dir.read("out/network.conf");
+  const std::size_t at = plan.find("tarven_option=7\n");
+  ASSERT_NE(at, std::string::npos) << plan;
+  plan.replace(at, 16, "tarven_option=0\n");
+  plan.erase(plan.rfind("end="));
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "end=%016llx\n", (unsigned long long)network::fnv1a(plan));
+  net.dir.write("out/network.conf", plan + sum);
+  for (const char* shard : {"00001", "00002", "00003"})
+    fs::remove(net.dir.path() / "out" / "shards" / shard / "exit_status");
+
+  const RunResult bare = net.command("--out out --resume");
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.err.find("run with --red-noise --monte-carlo 0, which tarven refuses: option "
+                          "--monte-carlo needs a number of surrogates from 1 to 1000000, not "
+                          "\"0\"; nothing was run"),
+            std::string::npos)
+      << bare.err;
+  const RunResult mended = net.command("--out out --resume --monte-carlo 5 --red-noise");
+  EXPECT_EQ(mended.status, 0) << mended.err;
+  EXPECT_NE(mended.err.find("so no shard has run with them: they run with --monte-carlo 5 "
+                            "--red-noise\n"),
+            std::string::npos)
+      << mended.err;
+  EXPECT_NE(mended.err.find("0 of 3 shards already done"), std::string::npos) << mended.err;
+  ASSERT_EQ(net.run("--shard-size 4 --red-noise --monte-carlo 5", "fresh").status, 0);
+  EXPECT_EQ(net.dir.read("out/summary.csv"), net.dir.read("fresh/summary.csv"));
+  // The plan keeps the options it ran with.
+  const RunResult again = net.command("--out out --resume");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("3 of 3 shards already done"), std::string::npos) << again.err;
+}
+
 TEST(NetworkExtras, ShardOptionsAreGivenThroughAsWritten) {
   const struct {
     int line;
@@ -167,6 +215,29 @@ TEST(NetworkExtras, ShardOptionsAreGivenThroughAsWritten) {
       {__LINE__, {"--monte-carlo"}, {}, false, "--monte-carlo needs a value"},
       {__LINE__, {"--monte-carlo", "--csv"}, {}, false, "--monte-carlo needs a value"},
       {__LINE__, {"--csvx"}, {}, false, "unknown argument \"--csvx\""},
+      // What tarven itself refuses, in its own words, before any plan.
+      {__LINE__,
+       {"--plot", "--plot-format", "gif"},
+       {},
+       false,
+       "tarven refuses the shards' options: option --plot-format needs svg, png or pdf, not "
+       "\"gif\""},
+      {__LINE__,
+       {"--monte-carlo=0"},
+       {},
+       false,
+       "tarven refuses the shards' options: option --monte-carlo needs a number of surrogates "
+       "from 1 to 1000000, not \"0\""},
+      {__LINE__,
+       {"--seed", "3", "--red-noise"},
+       {},
+       false,
+       "tarven refuses the shards' options: option --seed needs --monte-carlo"},
+      {__LINE__,
+       {"--plot-axis", "period"},
+       {},
+       false,
+       "tarven refuses the shards' options: option --plot-axis needs --plot"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);

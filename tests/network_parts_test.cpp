@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "network/first_error.h"
+#include "network/progress.h"
 #include "network/shard_names.h"
 #include "network/slurm_arrays.h"
 
@@ -103,6 +104,71 @@ TEST(NetworkParts, DataLinksNeverTakeANameOfTheShardsRun) {
             (std::vector<std::string>{"D00001.DAT", "D00002.DAT"}));
   EXPECT_EQ(network::data_link_names(page, false),
             (std::vector<std::string>{"INDEX.html", "D00002.DAT"}));
+  // The pictures of a shard run with --plot-format png or pdf.
+  const std::vector<std::string> pictures = {"/d/x.png", "/d/T0100003.PDF"};
+  EXPECT_EQ(network::data_link_names(pictures, false, {".png"}),
+            (std::vector<std::string>{"D00001.DAT", "T0100003.PDF"}));
+  EXPECT_EQ(network::data_link_names(pictures, false, {".csv", ".pdf"}),
+            (std::vector<std::string>{"x.png", "D00002.DAT"}));
+}
+
+// What a ShardProgress of the shards told on a terminal or not (tty) writes
+// while tell() tells it what became of them.
+std::string progress_text(std::vector<network::Shard>& shards, bool tty,
+                          void (*tell)(network::ShardProgress&, std::vector<network::Shard>&)) {
+  std::vector<network::Shard*> todo;
+  for (network::Shard& s : shards) todo.push_back(&s);
+  std::FILE* out = std::tmpfile();
+  {
+    network::ShardProgress progress(todo, out, tty);
+    tell(progress, shards);
+    progress.finish();
+  }
+  std::string text(std::size_t(std::ftell(out)), '\0');
+  std::rewind(out);
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  return text;
+}
+
+TEST(NetworkParts, TheProgressCountsAShardOnlyWhenItHasFinished) {
+  // Eight shards of one station: six finish, then the two still running
+  // are stopped (they end without an exit status).
+  std::vector<network::Shard> shards(8);
+  for (int k = 0; k < 8; ++k)
+    shards[std::size_t(k)].number = k + 1, shards[std::size_t(k)].count = 1;
+  shards[7].unrecorded = "tarven ended with exit status 0, which could not be recorded: full";
+  auto six_then_two_stopped = [](network::ShardProgress& p, std::vector<network::Shard>& s) {
+    for (int k = 0; k < 6; ++k) p.shard_finished(s[std::size_t(k)], 0, 0.5);
+    p.shard_finished(s[6], -1, 0.5);
+    p.shard_finished(s[7], -1, 0.5);
+  };
+  const std::string line = progress_text(shards, true, six_then_two_stopped);
+  // Each rewrite starts with a carriage return.
+  std::vector<std::string> shown;
+  for (std::size_t at = 0; (at = line.find('\r', at)) != std::string::npos; ++at)
+    shown.push_back(line.substr(at + 1, line.find_first_of("\r\n", at + 1) - at - 1));
+  ASSERT_EQ(shown.size(), 8u) << line;
+  for (std::size_t k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const std::string done = std::to_string(std::min<std::size_t>(k + 1, 6)) + "/8 shards, ";
+    EXPECT_EQ(shown[k].rfind(done, 0), 0u) << shown[k];
+    // Stations left while shards run: some time left, never 0 s.
+    if (k < 7) {
+      EXPECT_EQ(shown[k].find(" 0 s left"), std::string::npos) << shown[k];
+    }
+  }
+  EXPECT_EQ(line.find("8/8"), std::string::npos) << line;
+
+  const std::string lines = progress_text(shards, false, six_then_two_stopped);
+  EXPECT_NE(lines.find("shard 00001: 1 station, exit status 0, 0.5 s\n"), std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("shard 00007: 1 station, not finished, 0.5 s\n"), std::string::npos);
+  EXPECT_NE(lines.find("shard 00008: 1 station, not finished (tarven ended with exit status 0, "
+                       "which could not be recorded: full), 0.5 s\n"),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(lines.find("1 stations"), std::string::npos) << lines;
 }
 
 TEST(NetworkParts, TheFirstErrorOfAShardInTheUsersNames) {

@@ -2,7 +2,9 @@
 // appears whole or not at all on a full file system, a plan that does not
 // read whole is an error, --resume refuses a changed network and tells of a
 // changed data file, and a folder left without a plan starts afresh.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "network_fixture.h"
@@ -85,6 +87,86 @@ TEST(NetworkFaults, AFullFileSystemStopsTheDriverAtTheFileItCannotWrite) {
     EXPECT_EQ(step_status(net, "last"), 0) << net.dir.read("last.err");
     const std::string last = net.dir.read("last.csv");
     EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 31);
+  }
+}
+
+TEST(NetworkFaults, AFullFileSystemWhileTheShardsRunGivesEveryFailedShardItsReason) {
+  // The shards of a finished network made to run again with nothing of
+  // theirs left to remove (which would make room): on the full file system
+  // neither tarven's trails nor the runners' exit statuses can be written.
+  GeneratedNetwork net(30);
+  const std::string script =
+      "run first --params template.nl --stations stations.lst --data files.txt --out mnt/out "
+      "--shard-size 10\n"
+      "for d in mnt/out/shards/*; do rm -f $d/exit_status $d/console.txt $d/stderr.txt "
+      "$d/summary.csv $d/*.DFT; done\n"
+      "rm -f mnt/out/reports/*\n"
+      "fill\n"
+      "run full --out mnt/out --resume\n";
+  if (!on_a_small_file_system(net, script))
+    GTEST_SKIP() << "no mount namespace for a small file system here";
+  ASSERT_EQ(step_status(net, "first"), 0) << net.dir.read("first.err");
+  EXPECT_EQ(step_status(net, "full"), 1);
+  const std::string err = net.dir.read("full.err");
+  for (const char* shard : {"00001", "00002", "00003"}) {
+    SCOPED_TRACE(shard);
+    const std::string line = table_line(err, shard);
+    EXPECT_NE(line.find(", which could not be recorded: cannot write file \"" +
+                        net.dir.file("mnt/out/shards/") + shard +
+                        "/exit_status\": No space left on device"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(line.find("not finished"), std::string::npos) << line;
+  }
+}
+
+TEST(NetworkFaults, AFileSizeLimitIsAWriteErrorThatLeavesNoFileHalfWritten) {
+  // Under `ulimit -f` (blocks of 1024 bytes) a write past the limit is an
+  // error of the file it cuts short, as in tarven: the plan of 30 stations
+  // (about 3 KB) of a new network, or the merged summary (about 4 KB) of a
+  // finished network resumed.
+  const struct {
+    const char* name;
+    bool finished_before;  // the network has run to its end without a limit
+    int blocks;
+    const char* file;
+  } kCases[] = {{"the plan", false, 1, "network.conf"},
+                {"the merged summary", true, 2, "summary.csv"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GeneratedNetwork net(30);
+    std::string summary;
+    if (c.finished_before) {
+      ASSERT_EQ(net.run("--shard-size 10").status, 0);
+      summary = net.dir.read("out/summary.csv");
+      ASSERT_GT(summary.size(), 1024u * c.blocks);
+    }
+    // The error stream goes through a pipe: a file of it would be cut short
+    // by the limit too.
+    const std::string cmd =
+        "cd '" + net.dir.path().string() +
+        "' && { SOURCE_DATE_EPOCH=826034820 bash -c \"ulimit -f " + std::to_string(c.blocks) +
+        "; exec '" TARVEN_NETWORK_BIN
+        "' --params template.nl --stations stations.lst --data files.txt --out out --shard-size 10 "
+        "--resume\" 2>&1 </dev/null >/dev/null; echo $? >net.status; } | cat >net.err";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // Not 128 + SIGXFSZ: the limit does not end the command.
+    EXPECT_EQ(step_status(net, "net"), 1);
+    const std::string err = net.dir.read("net.err");
+    EXPECT_NE(err.find("tarven-network: cannot write file \"" + net.dir.file("out/") + c.file +
+                       "\": File too large\n"),
+              std::string::npos)
+        << err;
+    const fs::path out = net.dir.path() / "out";
+    if (c.finished_before) {
+      EXPECT_EQ(net.dir.read("out/summary.csv"), summary);
+    } else {
+      EXPECT_FALSE(fs::exists(out / "network.conf"));
+    }
+    if (fs::exists(out)) {
+      for (const auto& e : fs::directory_iterator(out))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
   }
 }
 
@@ -182,6 +264,71 @@ TEST(NetworkFaults, AReRunShardWhoseDataFileChangedSinceThePlanIsTold) {
       << r.err;
   EXPECT_NE(r.err.find("; the shard runs with the file as it is now\n"), std::string::npos);
   EXPECT_EQ(r.err.find("S000015.DAT"), std::string::npos) << "only the changed file is told";
+}
+
+TEST(NetworkFaults, AResumeRunsAgainAFinishedShardWhoseDataFileChanged) {
+  // Station 14 (number 100098, the fifth of shard 2) gets another value of
+  // month 1 in its first year after the network has finished.
+  const struct {
+    const char* name;
+    bool same_size;  // only the modification time tells the change
+  } kCases[] = {{"a value of the same width", true}, {"a file of another size", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GeneratedNetwork net(30);
+    ASSERT_EQ(net.run("--shard-size 10").status, 0);
+    const fs::path file = net.dir.path() / "data" / "S000014.DAT";
+    const auto then = fs::last_write_time(file);
+    std::string data = net.dir.read("data/S000014.DAT");
+    data.replace(8, 9, "     50.0");  // month 1 of the first record, columns 9-17
+    if (!c.same_size) data += "\r\n";
+    net.dir.write("data/S000014.DAT", data);
+    // A time the run cannot have seen, whatever the clock's steps.
+    if (c.same_size) fs::last_write_time(file, then + std::chrono::seconds(1));
+
+    const RunResult r = net.run("--resume");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("tarven-network: warning: data file \"" + file.string() +
+                         "\" of station 100098 (shard 00002) has changed since the plan: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; the shard ran with the file as it was and runs again with the file as "
+                         "it is now\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("2 of 3 shards already done"), std::string::npos) << r.err;
+    EXPECT_EQ(net.dir.read("out/reports/" + report_of(net.ids[14])), net.single_run_report(14));
+    // The summary of a network run of the changed files in one go.
+    ASSERT_EQ(net.run("--shard-size 10", "fresh").status, 0);
+    EXPECT_EQ(net.dir.read("out/summary.csv"), net.dir.read("fresh/summary.csv"));
+
+    // The plan has taken the file as it is now: a further resume runs nothing.
+    const RunResult again = net.run("--resume");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("3 of 3 shards already done"), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find("has changed"), std::string::npos) << again.err;
+  }
+}
+
+TEST(NetworkFaults, TheHoldersCleanUpLeavesTheLockFileOfADriverTakingTheLock) {
+  // A driver that comes second to a new folder makes its lock file under a
+  // temporary name, locked, before it links it as .lock; the holder's
+  // clean-up must leave that file, else the second driver's link fails
+  // (no such file) where it should find .lock taken and name its holder.
+  // One that no process holds is a killed driver's, and goes.
+  GeneratedNetwork net(12);
+  const fs::path out = net.dir.path() / "out";
+  fs::create_directories(out);
+  const std::string taking = (out / (".lock.tmp-" + std::to_string(getpid()) + "-0")).string();
+  const int fd = open(taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  net.dir.write("out/.lock.tmp-4711-0", "");
+  const RunResult r = net.run("--shard-size 4");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(taking));
+  EXPECT_FALSE(fs::exists(out / ".lock.tmp-4711-0"));
+  close(fd);
 }
 
 TEST(NetworkFaults, AFolderLeftWithoutAPlanStartsAfreshWithItsInputs) {

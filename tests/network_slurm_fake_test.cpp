@@ -169,5 +169,40 @@ TEST(NetworkFaults, JobArraysGiveTheTablesPicturesPeaksAndPageOfTheLocalRun) {
         << f;
 }
 
+TEST(NetworkFaults, ADataFileNamedLikeAPictureOfItsShardKeepsItsLink) {
+  // Station 1 (number 100007) of shard 1 reads a file named like a picture
+  // its shard's run may write (station 0 is number 100000): a shard that
+  // removes an earlier attempt's pictures before it runs would remove the
+  // link too.
+  const struct {
+    const char* name;
+    bool slurm;
+    const char* options;
+    const char* file;
+  } kCases[] = {
+      {"on this machine, PDF pictures", false, "--plot --plot-format pdf", "T0100000.pdf"},
+      {"on Slurm, PNG pictures", true, "--plot --plot-format=png", "x.png"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GeneratedNetwork net(6);
+    fs::create_directories(net.dir.path() / "data" / "own");
+    const std::string mine = "data/own/" + std::string(c.file);
+    fs::rename(net.dir.path() / "data" / "S000001.DAT", net.dir.path() / mine);
+    std::string files = net.dir.read("files.txt");
+    net.dir.write("files.txt", files.replace(files.find("data/S000001.DAT"), 16, mine));
+    FakeSlurm slurm(net, 1001);
+    net.dir.write("fake/run_tasks", "");
+    const std::string options = "--shard-size 6 " + std::string(c.options);
+    const RunResult r =
+        c.slurm ? net.run(options + " --slurm --wait", "out", slurm.env()) : net.run(options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(net.dir.path() / mine));
+    EXPECT_TRUE(fs::is_symlink(net.dir.path() / "out" / "shards" / "00001" / "D00002.DAT"));
+    EXPECT_NE(net.dir.read("out/reports/T0100007.DFT").find("DATA SOURCE FILE IS  D00002.DAT"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tarven::tests

@@ -141,6 +141,39 @@ TEST(Network, BadNetworkInputIsListedAndNothingRuns) {
   EXPECT_EQ(good.dir.read("out/keep.txt"), "mine");
 }
 
+TEST(Network, AnOutputFolderThatCannotBeOneIsToldAndNothingRuns) {
+  const struct {
+    const char* name;
+    const char* out;
+    bool link;  // out is a link to the missing "gone", else a file
+    std::string told;
+  } kCases[] = {
+      {"a link to nothing", "out", true,
+       "the output folder \"out\" is a link to nothing (\"gone\" does not exist); make the "
+       "folder it names, or give another --out\n"},
+      {"in a link to nothing", "out/sub", true,
+       "the output folder \"out/sub\" cannot be made: \"/out\" is a link to nothing (\"gone\" "
+       "does not exist)"},
+      {"a file", "out", false, "the output folder \"out\" is a file, not a folder\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GeneratedNetwork net(3);
+    if (c.link)
+      fs::create_symlink("gone", net.dir.path() / "out");
+    else
+      net.dir.write("out", "mine");
+    const RunResult r = net.run("", c.out);
+    EXPECT_EQ(r.status, 1);
+    std::string told = c.told;
+    const std::size_t at = told.find("\"/out\"");
+    if (at != std::string::npos) told.insert(at + 1, net.dir.path().string());
+    EXPECT_NE(r.err.find("tarven-network: " + told), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(net.dir.path() / "gone"));
+    EXPECT_EQ(fs::is_symlink(net.dir.path() / "out"), c.link);
+  }
+}
+
 TEST(Network, DryRunPrintsThePlan) {
   GeneratedNetwork net(25);
   RunResult r = net.run("--shard-size 10 --dry-run");
@@ -182,6 +215,49 @@ TEST(Network, InputWarningsComeWithThePlanAndStopNothing) {
   EXPECT_EQ(run.status, 0) << run.err;
   for (const std::string& w : warnings) EXPECT_NE(run.err.find(w), std::string::npos) << w;
   EXPECT_TRUE(fs::exists(net.dir.path() / "out" / "reports" / report_of(net.ids[3])));
+}
+
+TEST(Network, TheInputWarningsOfALargeNetworkHoldItsLimits) {
+  // Station 0 holds the 110 years 1800-1909 of all twelve months: 1320
+  // values, and with 25 frequencies a band over bands 1-660 (IBDEND up to
+  // NDATA / 2) (660 - 1) x 25 + 1 = 16476 frequencies; a run of tarven
+  // --large takes both, a run without it neither.
+  GeneratedNetwork net(3);
+  net.p.LONG = "T";
+  net.p.NFIRST = "1800";
+  net.p.IBDINT = "25";
+  net.p.IBDEND = "660";
+  net.dir.write("template.nl", net.p.text());
+  std::string list = net.dir.read("stations.lst");
+  list.replace(0, list.find("\r\n") + 2,
+               station_record(net.ids[0], 1800, 1909, 40, -5, 0, "STATION 0"));
+  net.dir.write("stations.lst", list);
+  std::string data;
+  for (int y = 0; y < 110; ++y) {
+    std::vector<double> months;
+    for (int m = 0; m < 12; ++m) months.push_back(10 + 3 * std::cos(0.5 * (12 * y + m)) + y % 3);
+    data += data_record(1800 + y, months);
+  }
+  net.dir.write("data/S000000.DAT", data);
+  const char* const kLimits[] = {"the run stops with MORE THAN 1200 VALUES",
+                                 "the run stops with MORE THAN 12000 FREQUENCIES"};
+
+  const RunResult plain = net.run("--dry-run");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find(kLimits[0]), std::string::npos) << plain.err;
+  // 1200 values (100 years) pass no limit, but their (600 - 1) x 25 + 1 =
+  // 14976 frequencies do.
+  net.p.NLAST = "1899";
+  net.dir.write("template.nl", net.p.text());
+  EXPECT_NE(net.run("--dry-run").err.find(kLimits[1]), std::string::npos);
+  net.p.NLAST = "2100";
+  net.dir.write("template.nl", net.p.text());
+
+  const RunResult large = net.run("--large");
+  EXPECT_EQ(large.status, 0) << large.err;
+  for (const char* limit : kLimits) EXPECT_EQ(large.err.find(limit), std::string::npos) << limit;
+  EXPECT_EQ(large.err.find("MORE THAN"), std::string::npos) << large.err;
+  EXPECT_TRUE(fs::exists(net.dir.path() / "out" / "reports" / report_of(net.ids[0])));
 }
 
 // A real single-node Slurm cluster of this machine runs the same network as

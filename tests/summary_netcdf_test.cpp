@@ -78,6 +78,55 @@ TEST(SummaryNetcdf, NanInfinitiesEmptyFieldsAndFlagsAlongStationAndMonth) {
   EXPECT_EQ(std::string(names.data() + nc.dimension("name_strlen"), 2), std::string("N\0", 2));
 }
 
+TEST(SummaryNetcdf, ColumnsAfterTheSummarysOwnAreVariablesOfTheirKind) {
+  // The red-noise columns with their known types, and columns no summary
+  // writes yet, each typed by its fields: a p-value a double, numbers that
+  // floats hold floats, a number no float holds (0.1 as a double) a double,
+  // true and false flags, and any other text characters.
+  TempDir dir;
+  const std::string row = "7,N,1,2,3,TEMP,1,30,28,0.1,1,analysed,1,1,0.5,1,0.25,0.5,1,true,false";
+  dir.write("summary.csv",
+            header_line() +
+                ",ar1_rho,mc_max_period,later_p_value,later_count,later_ratio,later_flag,"
+                "later_text\n" +
+                row + ",0.1,0.1,0.5,3,0.1,true,cycle\n" + row.substr(0, row.find(",1,30,")) +
+                ",2,30,28,0.1,1,analysed,1,1,0.5,1,0.25,0.5,1,true,false,,,,2.5,,false,\n");
+  network::write_summary_file(dir.path() / "summary.csv", "", dir.path() / "summary.nc");
+  NcFile nc(dir.path() / "summary.nc");
+  ASSERT_EQ(nc.dimension("month"), 2u);
+  const double byte_fill = NC_FILL_BYTE, float_fill = NC_FILL_FLOAT;
+  const struct {
+    int line;
+    const char* variable;
+    nc_type type;
+    std::vector<double> values;  // months 1 and 2
+  } kExpect[] = {
+      {__LINE__, "ar1_rho", NC_DOUBLE, {0.1, NC_FILL_DOUBLE}},
+      {__LINE__, "mc_max_period", NC_FLOAT, {0.1f, float_fill}},
+      {__LINE__, "later_p_value", NC_DOUBLE, {0.5, NC_FILL_DOUBLE}},
+      {__LINE__, "later_count", NC_FLOAT, {3, 2.5}},
+      {__LINE__, "later_ratio", NC_DOUBLE, {0.1, NC_FILL_DOUBLE}},
+      {__LINE__, "later_flag", NC_BYTE, {1, 0}},
+  };
+  for (const auto& e : kExpect) {
+    SCOPED_TRACE(e.line);
+    nc_type type = NC_NAT;
+    ASSERT_EQ(nc_inq_vartype(nc.id, nc.variable(e.variable), &type), NC_NOERR);
+    EXPECT_EQ(type, e.type);
+    EXPECT_EQ(nc.values(e.variable), e.values);
+    EXPECT_EQ(nc.dimensions(e.variable), (std::vector<std::string>{"station", "month"}));
+  }
+  EXPECT_EQ(nc.text("later_flag", "flag_meanings"), "false true");
+  EXPECT_EQ(nc.fill("later_flag"), byte_fill);
+  EXPECT_EQ(nc.text("later_ratio", "long_name"), "later_ratio");
+  EXPECT_EQ(nc.dimensions("later_text"),
+            (std::vector<std::string>{"station", "month", "later_text_strlen"}));
+  ASSERT_EQ(nc.dimension("later_text_strlen"), 5u);
+  std::vector<char> text(2 * 5);
+  ASSERT_EQ(nc_get_var_text(nc.id, nc.variable("later_text"), text.data()), NC_NOERR);
+  EXPECT_EQ(std::string(text.data(), text.size()), std::string("cycle\0\0\0\0\0", 10));
+}
+
 TEST(SummaryNetcdf, ASummaryThatDoesNotFitIsAnErrorNamingTheLineAndColumn) {
   const std::string good = "7,N,1,2,3,TEMP,1,30,28,0.1,1,analysed,1,1,0.5,1,0.25,0.5,1,true,false";
   auto with = [&](std::size_t field, const std::string& text) {

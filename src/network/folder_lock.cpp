@@ -96,7 +96,9 @@ bool FolderLock::take(const fs::path& dir, std::string& why) {
         return true;
       }
       ::close(mine);
-      if (linked == EEXIST) continue;
+      // Taken by another meanwhile; or our file removed by the holder's
+      // clean-up before it was locked: look again.
+      if (linked == EEXIST || linked == ENOENT) continue;
       why = "cannot make the lock file \"" + file_.string() + "\": " + system_reason(linked);
       return false;
     }
@@ -175,6 +177,14 @@ std::optional<std::string> shard_run_holder(const fs::path& shard_dir) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) holder = holder_text(fd);
   ::close(fd);
   return holder;
+}
+
+bool locked_by_another(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 bool wait_for_shard_run(const fs::path& shard_dir) {

@@ -57,6 +57,9 @@ std::optional<std::string> shard_run_holder(const std::filesystem::path& shard_d
 // stop signal came first.
 bool wait_for_shard_run(const std::filesystem::path& shard_dir);
 
+// True when another process holds the flock lock of the file path.
+bool locked_by_another(const std::string& path);
+
 // The name of a shard's pid file.
 inline constexpr const char* kRunnerPidFile = "runner.pid";
 

@@ -30,7 +30,8 @@ Findings station_warnings(const Options& o, const Station& s, std::size_t index,
                    "name a data file that can be read"});
     return out;
   }
-  check_station_series(records, s.data, P, S, out);
+  check_station_series(records, s.data, P, S, out,
+                       o.large ? large_station_limits() : StationLimits{});
   return out;
 }
 

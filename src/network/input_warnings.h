@@ -11,8 +11,8 @@ namespace tarven::network {
 
 // Checks the template's setting records, every station's record and every
 // station's data file of the checked network n as a run of its shard would
-// read them, on up to jobs threads (0: the number of cores); the findings
-// come in network order.
+// read them (with the limits of --large when o asks for it), on up to jobs
+// threads (0: the number of cores); the findings come in network order.
 Findings input_warnings(const Options& o, const Network& n, int jobs);
 
 // Writes each warning as a line of the standard error stream, then their

@@ -29,28 +29,36 @@ LocalRun run_local(const Plan& p, const std::vector<Shard*>& todo, int jobs, int
   sigset_t old;
   sigprocmask(SIG_BLOCK, &set, &old);
   ShardProgress progress(todo);
-  std::map<pid_t, std::pair<Shard*, Clock::time_point>> running;
+  // Each running shard's runner: its shard, its start and its report pipe.
+  struct Runner {
+    Shard* shard;
+    Clock::time_point began;
+    int report;
+  };
+  std::map<pid_t, Runner> running;
   std::size_t next = 0;
   LocalRun run;
   for (;;) {
     while (stop_signal() == 0 && next < todo.size() && int(running.size()) < jobs) {
       Shard* s = todo[next++];
-      const pid_t pid = start_shard_run(p, *s, folder_lock, s->failure);
+      int report = -1;
+      const pid_t pid = start_shard_run(p, *s, folder_lock, s->failure, report);
       if (pid < 0) {
         progress.shard_not_started(*s);
         continue;
       }
       s->failure.clear();
-      running[pid] = {s, Clock::now()};
+      running[pid] = {s, Clock::now(), report};
     }
     int status = 0;
     bool reaped = false;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
       auto it = running.find(pid);
       if (it == running.end()) continue;
-      auto [s, began] = it->second;
+      auto [s, began, report] = it->second;
       running.erase(it);
       reaped = true;
+      s->unrecorded = read_runner_report(report);
       s->done = collect_reports(p, *s);
       progress.shard_finished(*s, recorded_status(*s),
                               std::chrono::duration<double>(Clock::now() - began).count());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "network/changed_data.h"
 #include "network/folder_lock.h"
 #include "network/local_runner.h"
 #include "network/network_page.h"
@@ -83,9 +84,13 @@ int run_network(int argc, char** argv) {
   if (resumed && !wait_for_earlier_runs(p)) return interrupted(o, 0);
   auto t1 = Clock::now();
 
+  // A shard whose data files changed since its run runs again.
+  const std::vector<bool> changed =
+      resumed ? rerun_changed_data(p) : std::vector<bool>(p.shards.size(), false);
+  if (resumed) take_resume_options(o, p);
   std::vector<Shard*> todo;
   for (Shard& s : p.shards) {
-    s.done = collect_reports(p, s);
+    s.done = !changed[std::size_t(s.number - 1)] && collect_reports(p, s);
     if (!s.done) todo.push_back(&s);
   }
   if (resumed) {
@@ -94,11 +99,10 @@ int run_network(int argc, char** argv) {
   }
 
   if (p.slurm) {
-    SlurmOutcome outcome = run_on_slurm(p, todo, o, resumed);
+    SlurmOutcome outcome = run_on_slurm(p, todo, o);
     if (outcome == SlurmOutcome::NoJobId || outcome == SlurmOutcome::Interrupted) return 1;
     if (outcome == SlurmOutcome::Submitted) return 0;
   } else {
-    if (resumed) tell_changed_data(p, todo);
     lay_out_shards(p, todo);
     const LocalRun run = run_local(p, todo, o.jobs, lock.fd());
     if (run.stop_signal) return interrupted(o, run.stopped);

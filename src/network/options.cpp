@@ -88,6 +88,13 @@ bool asked_for(int argc, char** argv, const char* option) {
   return false;
 }
 
+std::vector<std::string> shard_tarven_options(const Options& o) {
+  std::vector<std::string> options;
+  if (o.large) options.push_back("--large");
+  options.insert(options.end(), o.shard_options.begin(), o.shard_options.end());
+  return options;
+}
+
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   auto value = [&](int& i, std::string& dest) {
     if (i + 1 >= argc) {
@@ -179,6 +186,12 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   }
   if ((o.wait || !o.sbatch_args.empty()) && !o.slurm) {
     error = "--wait and --sbatch-arg go with --slurm";
+    return false;
+  }
+  // Options no shard could run with never reach a plan.
+  const std::string refused = refused_shard_options(o.overview, shard_tarven_options(o));
+  if (!refused.empty()) {
+    error = "tarven refuses the shards' options: " + refused;
     return false;
   }
   return true;

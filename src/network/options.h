@@ -34,8 +34,13 @@ int default_shard_size(std::size_t stations, int jobs);
 // True when one of the arguments is option (--help, --version).
 bool asked_for(int argc, char** argv, const char* option);
 
+// The options of every shard's tarven that the command line gives: --large
+// first, then the shard options as given.
+std::vector<std::string> shard_tarven_options(const Options& o);
+
 // Reads the arguments into o; false with the reason in error when they do
-// not make a command.
+// not make a command (the options for the shards among them: tarven's own
+// check of its command line).
 bool parse_options(int argc, char** argv, Options& o, std::string& error);
 
 }  // namespace tarven::network

@@ -2,6 +2,7 @@
 #include "network/output_folder.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,10 +61,13 @@ std::vector<std::string> folder_names(const fs::path& dir) {
 
 // Removes the temporary files that a driver stopped while it wrote one of
 // its files left in the folder; only the driver holding the lock writes
-// there.
+// there, but another may be taking the lock: its lock file, locked until it
+// has the name or gives up, stays.
 void remove_unfinished_files(const fs::path& dir) {
   for (const std::string& n : folder_names(dir))
-    if (n.find(".tmp-") != std::string::npos && driver_name(n)) ::unlink((dir / n).c_str());
+    if (n.find(".tmp-") != std::string::npos && driver_name(n) &&
+        !(n.rfind(".lock.tmp-", 0) == 0 && locked_by_another((dir / n).string())))
+      ::unlink((dir / n).c_str());
 }
 
 // Prints the problems of a network's inputs; returns the exit status 1.
@@ -92,15 +96,6 @@ Network checked_network(const Options& o, Plan& p) {
   return n;
 }
 
-// The options of every shard's tarven that the command line gives: --large
-// first, then the shard options as given.
-std::vector<std::string> given_tarven_options(const Options& o) {
-  std::vector<std::string> options;
-  if (o.large) options.push_back("--large");
-  options.insert(options.end(), o.shard_options.begin(), o.shard_options.end());
-  return options;
-}
-
 // Checks the inputs of a new run and writes its plan first of all; the exit
 // status when the command ends here.
 std::optional<int> start_new_run(const Options& o, Plan& p) {
@@ -114,7 +109,7 @@ std::optional<int> start_new_run(const Options& o, Plan& p) {
                  stop_signal_name(stop_signal()));
     return 1;
   }
-  p.tarven_options = given_tarven_options(o);
+  p.tarven_options = shard_tarven_options(o);
   p.overview = o.overview;
   p.epoch = run_epoch();
   p.tarven = tarven_beside_me();
@@ -156,12 +151,36 @@ std::string option_words(const std::vector<std::string>& options, bool overview)
 }
 
 // Checks the shard options given with --resume against the plan's, which
-// the shards done have run with; the exit status when options are given
-// and they are not the plan's.
-std::optional<int> check_resumed_options(const Options& o, const Plan& p) {
-  const std::vector<std::string> given = given_tarven_options(o);
-  if (given.empty() && !o.overview) return std::nullopt;
-  if (same_options(given, p.tarven_options) && o.overview == p.overview) return std::nullopt;
+// the shards done have run with; the exit status when they are not the
+// plan's.  A plan whose options tarven refuses (written before they were
+// checked) has no shard that ran with them: options given take their
+// place in p (replaced set), and without options it goes no further.
+std::optional<int> check_resumed_options(const Options& o, Plan& p, bool& replaced) {
+  const std::vector<std::string> given = shard_tarven_options(o);
+  const bool none_given = given.empty() && !o.overview;
+  if (!none_given && same_options(given, p.tarven_options) && o.overview == p.overview)
+    return std::nullopt;
+  const std::string refused = refused_shard_options(p.overview, p.tarven_options);
+  if (!refused.empty() && none_given) {
+    std::fprintf(stderr,
+                 "tarven-network: the shards of the plan of \"%s\" run with %s, which tarven "
+                 "refuses: %s; nothing was run (resume with the options mended)\n",
+                 o.out.c_str(), option_words(p.tarven_options, p.overview).c_str(),
+                 refused.c_str());
+    return 1;
+  }
+  if (!refused.empty()) {
+    std::fprintf(stderr,
+                 "tarven-network: the shards of the plan of \"%s\" run with %s, which tarven "
+                 "refuses (%s), so no shard has run with them: they run with %s\n",
+                 o.out.c_str(), option_words(p.tarven_options, p.overview).c_str(), refused.c_str(),
+                 option_words(given, o.overview).c_str());
+    p.tarven_options = given;
+    p.overview = o.overview;
+    replaced = true;
+    return std::nullopt;
+  }
+  if (none_given) return std::nullopt;
   std::fprintf(stderr,
                "tarven-network: the shards of the plan of \"%s\" run with %s, not with %s; "
                "nothing was run (run other options in a new folder, or resume without them)\n",
@@ -185,6 +204,28 @@ std::optional<int> check_resumed_inputs(const Options& o, const Plan& p) {
   return 1;
 }
 
+// What keeps the output folder out (absolute; given as given) from being a
+// folder or being made: the deepest of it and its parents that is there,
+// when that is a link to nothing or not a folder; "" when it can be one.
+std::string output_folder_problem(const fs::path& out, const std::string& given) {
+  for (fs::path q = out;; q = q.parent_path()) {
+    struct stat st {};
+    if (::lstat(q.c_str(), &st) != 0) {
+      if (q == q.parent_path()) return "";
+      continue;
+    }
+    const std::string where =
+        q == out ? "the output folder \"" + given + "\" is "
+                 : "the output folder \"" + given + "\" cannot be made: \"" + q.string() + "\" is ";
+    std::error_code ec;
+    if (S_ISLNK(st.st_mode) && !fs::exists(q, ec))
+      return where + "a link to nothing (\"" + fs::read_symlink(q, ec).string() +
+             "\" does not exist); make the folder it names, or give another --out";
+    if (!fs::is_directory(q, ec)) return where + "a file, not a folder";
+    return "";
+  }
+}
+
 // A folder this command made, removed again with its lock file unless the
 // plan was written.
 struct MadeFolder {
@@ -200,6 +241,15 @@ struct MadeFolder {
 
 }  // namespace
 
+void take_resume_options(const Options& o, Plan& p) {
+  if (o.slurm) p.slurm = true;
+  if (o.netcdf && !p.netcdf) {
+    // summary.nc asked for only now: the grid file beside a station list given again.
+    p.netcdf = true;
+    if (!o.stations.empty()) p.grid_file = grid_file_beside(o.stations);
+  }
+}
+
 std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& p, bool& resumed) {
   const bool inputs = !o.params.empty();
   if (o.dry_run) {
@@ -212,6 +262,11 @@ std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& 
     print_warnings(input_warnings(o, n, o.jobs));
     print_dry_run(n, chosen_shard_size(o, n));
     return 0;
+  }
+  const std::string problem = output_folder_problem(p.out, o.out);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "tarven-network: %s\n", problem.c_str());
+    return 1;
   }
   std::error_code ec;
   MadeFolder made{p.out, lock};
@@ -232,23 +287,24 @@ std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& 
                    "tarven-network: the plan \"%s\" does not read whole: %s; nothing was run\n",
                    (p.out / kPlanFile).c_str(), why.c_str());
       return 1;
-    case PlanState::read:
+    case PlanState::read: {
       if (!o.resume) {
         std::fprintf(stderr, not_empty, o.out.c_str());
         return 1;
       }
-      if (std::optional<int> status = check_resumed_options(o, p)) return status;
+      bool replaced = false;
+      if (std::optional<int> status = check_resumed_options(o, p, replaced)) return status;
       if (inputs)
         if (std::optional<int> status = check_resumed_inputs(o, p)) return status;
       remove_unfinished_files(p.out);
-      if (o.slurm) p.slurm = true;
-      if (o.netcdf && !p.netcdf) {
-        // summary.nc asked for only now: the grid file beside a station list given again.
-        p.netcdf = true;
-        if (!o.stations.empty()) p.grid_file = grid_file_beside(o.stations);
+      if (replaced) {
+        // The shards' data links keep clear of the names the options write.
+        cut_into_shards(p);
+        save_plan(p);
       }
       resumed = true;
       return std::nullopt;
+    }
     case PlanState::none: break;
   }
   // No plan: a new network, also for --resume of a folder that a driver

@@ -18,4 +18,9 @@ namespace tarven::network {
 // to run.  resumed tells whether the plan was there before.
 std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& p, bool& resumed);
 
+// Gives a resumed plan the options of this command that its file does not
+// keep: --slurm, and --netcdf with the grid file beside a station list
+// given again.
+void take_resume_options(const Options& o, Plan& p);
+
 }  // namespace tarven::network

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "network/shard_names.h"
+#include "network/shard_options.h"
 
 namespace tarven::network {
 
@@ -37,6 +38,7 @@ void cut_into_shards(Plan& p) {
   const std::vector<Station>& stations = p.network.stations;
   const std::vector<int> months = report_months(p.network.tpl);
   const std::size_t size = std::size_t(std::max(1, p.shard_size));
+  const std::vector<std::string> beside_report = beside_report_extensions(p.tarven_options);
   p.shards.clear();
   for (std::size_t first = 0; first < stations.size(); first += size) {
     Shard sh;
@@ -50,7 +52,7 @@ void cut_into_shards(Plan& p) {
       for (int month : months)
         sh.reports.push_back(station_report_name(p.network.tpl, stations[i].idnum, month));
     }
-    const std::vector<std::string> names = data_link_names(paths, p.overview);
+    const std::vector<std::string> names = data_link_names(paths, p.overview, beside_report);
     for (std::size_t i = 0; i < names.size(); ++i) sh.links.push_back({names[i], paths[i]});
     p.shards.push_back(std::move(sh));
   }

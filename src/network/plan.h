@@ -29,7 +29,8 @@ struct Shard {
   std::vector<std::string> reports;  // expected report names
   std::vector<DataLink> links;       // one per station, in order
   bool done = false;
-  std::string failure;  // why this run could not start the shard, when it could not
+  std::string failure;     // why this run could not start the shard, when it could not
+  std::string unrecorded;  // why the end of this run of the shard could not be recorded
 };
 
 // The state of a network run kept in DIR/network.conf.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "network/plan.h"
@@ -11,15 +12,22 @@
 namespace tarven::network {
 
 // The progress of the shards run on this machine: on a terminal one line,
-// rewritten as shards finish, with the rate and the time left; elsewhere
-// one line per finished shard.
+// rewritten as shards end, with the shards finished, the rate and the time
+// left; elsewhere one line per shard that ends.  A shard counts as finished
+// once its run has ended with a recorded exit status; one that ends without
+// (stopped, or its status not recorded) or does not start is no more work
+// of this command, and not finished.
 class ShardProgress {
  public:
-  // Starts the count for the shards about to run.
+  // Starts the count for the shards about to run, told on the standard
+  // error stream (as a terminal's line when it is one).
   explicit ShardProgress(const std::vector<Shard*>& todo);
 
-  // Tells of a shard that finished with exit status code after seconds
-  // (code -1: it ended without one).
+  // The same, told on out, as a terminal's line when tty is true.
+  ShardProgress(const std::vector<Shard*>& todo, std::FILE* out, bool tty);
+
+  // Tells of a shard that ended with exit status code after seconds (code
+  // -1: it ended without one, for the reason in its unrecorded when known).
   void shard_finished(const Shard& s, int code, double seconds);
 
   // Tells of a shard that could not start, for the reason in its failure.
@@ -29,6 +37,10 @@ class ShardProgress {
   void finish();
 
  private:
+  // Rewrites the terminal's line.
+  void show_line();
+
+  std::FILE* out_;
   bool tty_;
   std::size_t total_, finished_ = 0, stations_done_ = 0, stations_total_ = 0;
   std::chrono::steady_clock::time_point start_;

@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "extras/csv.h"
-#include "network/fingerprint.h"
 #include "network/folder_lock.h"
 #include "network/shard_options.h"
 #include "network/text_files.h"
@@ -146,21 +145,6 @@ void lay_out_shards(const Plan& p, const std::vector<Shard*>& shards) {
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
-}
-
-void tell_changed_data(const Plan& p, const std::vector<Shard*>& todo) {
-  for (const Shard* s : todo) {
-    for (std::size_t i = s->first; i < s->first + s->count; ++i) {
-      const Station& st = p.network.stations[i];
-      const DataStamp now = data_stamp(st.data);
-      if (now == st.stamp) continue;
-      std::fprintf(stderr,
-                   "tarven-network: warning: data file \"%s\" of station %d (shard %s) has changed "
-                   "since the plan: %s then, %s now; the shard runs with the file as it is now\n",
-                   st.data.c_str(), int(st.idnum), shard_name(s->number).c_str(),
-                   describe_stamp(st.stamp).c_str(), describe_stamp(now).c_str());
-    }
-  }
 }
 
 bool clean_shard(const Plan& p, const Shard& s, std::string& why) {

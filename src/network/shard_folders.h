@@ -20,11 +20,6 @@ std::string shard_parameters(const Template& t, const std::vector<std::string>& 
 // does not hold it already; a failure throws WriteError.
 void lay_out_shards(const Plan& p, const std::vector<Shard*>& shards);
 
-// Tells on the standard error stream of each data file of the given shards
-// that has changed since the plan was made (its size or modification time):
-// the shard runs with the file as it is now.
-void tell_changed_data(const Plan& p, const std::vector<Shard*>& todo);
-
 // Removes what an earlier attempt of a shard left (its trails, exit status,
 // summary, peak table and page, its reports and the files beside them, in
 // the shard and in DIR/reports, and unfinished files), before it runs

@@ -1,6 +1,8 @@
 // The options of tarven that the network gives to every shard's run.
 #include "network/shard_options.h"
 
+#include "run/command_line.h"
+
 namespace tarven::network {
 
 const ShardOption* find_shard_option(std::string_view a) {
@@ -53,6 +55,16 @@ std::vector<std::string> shard_arguments(bool overview, const std::vector<std::s
   if (overview) args.push_back("--overview");
   args.insert(args.end(), options.begin(), options.end());
   return args;
+}
+
+std::string refused_shard_options(bool overview, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"tarven"};
+  for (const std::string& a : shard_arguments(overview, options)) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  CommandLine c;
+  CommandLineFault fault;
+  return parse_command_line(int(argv.size()), argv.data(), c, fault) == 1 ? fault.message : "";
 }
 
 }  // namespace tarven::network

@@ -50,4 +50,9 @@ std::string beside_report_name(const std::string& report, const std::string& ext
 // the options.
 std::vector<std::string> shard_arguments(bool overview, const std::vector<std::string>& options);
 
+// What tarven's own check of its command line finds wrong with the
+// arguments of a shard's run (shard_arguments), before any shard runs;
+// empty when tarven takes them.
+std::string refused_shard_options(bool overview, const std::vector<std::string>& options);
+
 }  // namespace tarven::network

@@ -38,6 +38,7 @@ void tell(int fd, const std::string& line) {
 
 // Runs tarven in the shard folder with the trails out and err; never returns.
 [[noreturn]] void exec_tarven(const Plan& p, const Shard& s, int in, int out, int err) {
+  restore_default_signals();
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -60,8 +61,9 @@ void tell(int fd, const std::string& line) {
 }
 
 // The runner: starts tarven, waits for it (stopping it on a stop signal),
-// records its exit status unless it was stopped, and removes the pid file.
-[[noreturn]] void run_shard(const Plan& p, const Shard& s, int lock, int out, int err) {
+// records its exit status unless it was stopped (telling the driver
+// through report when it cannot), and removes the pid file.
+[[noreturn]] void run_shard(const Plan& p, const Shard& s, int lock, int out, int err, int report) {
   record_holder(lock);
   const int in = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t tarven = fork();
@@ -85,8 +87,11 @@ void tell(int fd, const std::string& line) {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     try {
       write_file(s.dir / "exit_status", std::to_string(code) + "\n");
-    } catch (const WriteError&) {
-      // The shard then has no exit status: it is not done.
+    } catch (const WriteError& e) {
+      // The shard then has no exit status: it is not done, and the driver
+      // learns why.
+      tell(report, "tarven ended with exit status " + std::to_string(code) +
+                       ", which could not be recorded: " + e.what());
     }
   }
   ::unlink((s.dir / kRunnerPidFile).c_str());
@@ -95,25 +100,45 @@ void tell(int fd, const std::string& line) {
 
 }  // namespace
 
-pid_t start_shard_run(const Plan& p, const Shard& s, int close_fd, std::string& why) {
+pid_t start_shard_run(const Plan& p, const Shard& s, int close_fd, std::string& why, int& report) {
+  report = -1;
   if (!clean_shard(p, s, why)) return -1;
   const int lock = lock_shard_run(s.dir, why);
   if (lock < 0) return -1;
   const int out = create_trail(s.dir, "console.txt", why);
   const int err = out < 0 ? -1 : create_trail(s.dir, "stderr.txt", why);
+  int pipe_fds[2] = {-1, -1};
+  if (err >= 0 && pipe2(pipe_fds, O_CLOEXEC) != 0)
+    why = "cannot make a pipe: " + system_reason(errno);
   pid_t pid = -1;
-  if (err >= 0) {
+  if (pipe_fds[0] >= 0) {
     pid = fork();
     if (pid == 0) {
       if (close_fd >= 0) ::close(close_fd);
-      run_shard(p, s, lock, out, err);
+      ::close(pipe_fds[0]);
+      run_shard(p, s, lock, out, err, pipe_fds[1]);
     }
     if (pid < 0) why = "cannot start a process: " + system_reason(errno);
   }
-  for (int fd : {lock, out, err})
+  for (int fd : {lock, out, err, pipe_fds[1]})
     if (fd >= 0) ::close(fd);
-  if (pid < 0) ::unlink((s.dir / kRunnerPidFile).c_str());
+  if (pid < 0) {
+    if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
+    ::unlink((s.dir / kRunnerPidFile).c_str());
+    return pid;
+  }
+  // Read only after the runner has ended: what it wrote is there by then.
+  ::fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+  report = pipe_fds[0];
   return pid;
+}
+
+std::string read_runner_report(int report) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(report, buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+  ::close(report);
+  return text;
 }
 
 }  // namespace tarven::network

@@ -70,8 +70,7 @@ SlurmOutcome wait_for_jobs(const std::vector<std::string>& ids, const Options& o
 
 }  // namespace
 
-SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& todo, const Options& o,
-                          bool resumed) {
+SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& todo, const Options& o) {
   if (todo.empty()) return SlurmOutcome::Merge;
   const std::vector<std::string> earlier = recorded_jobs(p);
   std::string why;
@@ -89,7 +88,6 @@ SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& todo, const 
       return SlurmOutcome::Merge;
     case JobState::finished: break;
   }
-  if (resumed) tell_changed_data(p, todo);
   lay_out_shards(p, todo);
   const std::filesystem::path script = write_batch_script(p);
   std::vector<int> numbers;

@@ -20,9 +20,7 @@ enum class SlurmOutcome {
 
 // Submits the given shards as job arrays unless a recorded job is still
 // running or squeue cannot tell (both are told on the console and nothing is
-// submitted), telling for a resumed run the data files changed since the
-// plan, and waits for them with --wait.
-SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& todo, const Options& o,
-                          bool resumed);
+// submitted), and waits for them with --wait.
+SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& todo, const Options& o);
 
 }  // namespace tarven::network

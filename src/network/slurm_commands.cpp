@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "network/shard_options.h"
+#include "network/stop_signals.h"
 #include "network/text_files.h"
 
 namespace tarven::network {
@@ -65,6 +66,7 @@ CommandResult run_command(const std::vector<std::string>& args) {
   }
   const pid_t pid = fork();
   if (pid == 0) {
+    restore_default_signals();
     const int in = ::open("/dev/null", O_RDONLY);
     ::dup2(in, 0), ::dup2(out[1], 1), ::dup2(err[1], 2);
     std::vector<char*> argv;

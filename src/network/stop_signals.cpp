@@ -31,6 +31,13 @@ void note_stop_signals() {
   sigemptyset(&child.sa_mask);
   child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
   sigaction(SIGCHLD, &child, nullptr);
+  // A file the limit cuts short is a write error: the file is not whole,
+  // keeps no final name and is told like any other.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void restore_default_signals() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ}) std::signal(s, SIG_DFL);
 }
 
 int stop_signal() { return noted_signal; }

@@ -8,8 +8,14 @@
 namespace tarven::network {
 
 // Makes SIGINT, SIGTERM and SIGHUP note themselves instead of ending the
-// process; a blocking call they interrupt returns with EINTR.
+// process (a blocking call they interrupt returns with EINTR), and makes a
+// write past the file size limit fail with an error (EFBIG) instead of
+// ending the process.
 void note_stop_signals();
+
+// Gives a child process about to run another program the default actions
+// of the signals the command handles or ignores itself.
+void restore_default_signals();
 
 // The stop signal noted so far, or 0.
 int stop_signal();

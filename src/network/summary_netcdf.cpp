@@ -1,6 +1,7 @@
 // The merged summary as a CF NetCDF file, DIR/summary.nc.
 #include "network/summary_netcdf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -24,8 +25,8 @@ int define_column(import::NetcdfWriter& w, const SummaryColumn& c, const std::st
   const nc_type type = column_type(c.kind);
   const int var = w.define_variable(name, type, dimensions);
   w.put_text(var, "long_name", c.long_name);
-  if (*c.standard_name) w.put_text(var, "standard_name", c.standard_name);
-  if (*c.units) w.put_text(var, "units", c.units);
+  if (!c.standard_name.empty()) w.put_text(var, "standard_name", c.standard_name);
+  if (!c.units.empty()) w.put_text(var, "units", c.units);
   switch (type) {
     case NC_INT: w.put_numbers(var, "_FillValue", type, {NC_FILL_INT}); break;
     case NC_FLOAT: w.put_numbers(var, "_FillValue", type, {double(NC_FILL_FLOAT)}); break;
@@ -43,6 +44,29 @@ int define_column(import::NetcdfWriter& w, const SummaryColumn& c, const std::st
 
 namespace {
 
+// The length of the texts of a column's variable: its longest field, at
+// least 1.
+std::size_t text_length(const SummaryTable& t, std::size_t column) {
+  std::size_t length = 1;
+  for (const std::vector<std::string>& row : t.rows) length = std::max(length, row[column].size());
+  return length;
+}
+
+// Writes the text column of the rows into variable varid of n texts of
+// its text length, each padded with zero bytes: the field of row r
+// at position[r], zero bytes wherever no row has a field.
+void put_texts(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::size_t column,
+               const std::vector<std::size_t>& position, std::size_t n) {
+  const std::size_t length = text_length(t, column);
+  std::vector<char> text(n * length, '\0');
+  for (std::size_t r = 0; r < t.rows.size(); ++r) {
+    const std::string& field = t.rows[r][column];
+    std::copy(field.begin(), field.end(), text.begin() + std::ptrdiff_t(position[r] * length));
+  }
+  w.check(nc_put_var_text(w.id(), varid, text.data()),
+          "cannot write variable of column " + t.columns[column].name);
+}
+
 // Fills n values of type T with fill, sets the rows' fields and writes them.
 template <class T>
 void put_values(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::size_t column,
@@ -50,8 +74,7 @@ void put_values(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::
   std::vector<T> v(n, fill);
   for (std::size_t r = 0; r < t.rows.size(); ++r)
     if (std::optional<double> x = field_value(t, r, column)) v[position[r]] = T(*x);
-  const std::string what =
-      std::string("cannot write variable of column ") + kSummaryColumns[column].name;
+  const std::string what = "cannot write variable of column " + t.columns[column].name;
   if constexpr (std::is_same_v<T, int>)
     w.check(nc_put_var_int(w.id(), varid, v.data()), what);
   else if constexpr (std::is_same_v<T, float>)
@@ -64,14 +87,19 @@ void put_values(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::
 
 }  // namespace
 
+int define_text_dimension(import::NetcdfWriter& w, const SummaryTable& t, std::size_t column,
+                          const std::string& name) {
+  return w.define_dimension(name + "_strlen", text_length(t, column));
+}
+
 void put_column(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::size_t column,
                 const std::vector<std::size_t>& position, std::size_t n) {
-  switch (column_type(kSummaryColumns[column].kind)) {
+  switch (column_type(t.columns[column].kind)) {
     case NC_INT: put_values<int>(w, varid, t, column, position, n, NC_FILL_INT); break;
     case NC_FLOAT: put_values<float>(w, varid, t, column, position, n, NC_FILL_FLOAT); break;
     case NC_DOUBLE: put_values<double>(w, varid, t, column, position, n, NC_FILL_DOUBLE); break;
     case NC_BYTE: put_values<signed char>(w, varid, t, column, position, n, NC_FILL_BYTE); break;
-    default: throw std::logic_error("a text column is written by its form");
+    default: put_texts(w, varid, t, column, position, n);
   }
 }
 

@@ -15,14 +15,21 @@ namespace tarven::network {
 // The months of the rows, rising, each once.
 std::vector<int> summary_months(const SummaryTable& t);
 
-// Defines the variable of column c under name over the dimensions, with
-// long_name, units, standard_name, _FillValue, the flags of a byte column
-// and, when not empty, the coordinates attribute.
+// Defines the variable of column c under name over the dimensions (for a
+// text column its text dimension last), with long_name, units,
+// standard_name, _FillValue, the flags of a byte column and, when not
+// empty, the coordinates attribute.
 int define_column(import::NetcdfWriter& w, const SummaryColumn& c, const std::string& name,
                   const std::vector<int>& dimensions, const std::string& coordinates);
 
-// Writes column of the rows into variable varid of n values: the field of
-// row r at position[r], the fill value wherever no row has a field.
+// Defines the dimension NAME_strlen of the texts of column, as long as the
+// longest of them (at least 1); a text column's variable has it last.
+int define_text_dimension(import::NetcdfWriter& w, const SummaryTable& t, std::size_t column,
+                          const std::string& name);
+
+// Writes column of the rows into variable varid of n values (of a text
+// column n texts): the field of row r at position[r], the fill value
+// wherever no row has a field.
 void put_column(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::size_t column,
                 const std::vector<std::size_t>& position, std::size_t n);
 

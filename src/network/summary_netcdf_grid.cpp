@@ -63,14 +63,15 @@ void write_grid_form(const SummaryTable& t, const import::StationGrid& g, import
   w.put_text(station_var, "long_name", "station number of the cell");
   w.put_numbers(station_var, "_FillValue", NC_INT, {0});
   std::vector<std::pair<std::size_t, int>> columns;  // column, variable
-  for (std::size_t k = 0; k < kSummaryColumns.size(); ++k) {
-    SummaryColumn c = kSummaryColumns[k];
+  for (std::size_t k = 0; k < t.columns.size(); ++k) {
+    SummaryColumn c = t.columns[k];
     const std::string name = c.name;
     if (name == "station" || name == "name" || name == "month") continue;
     // The grid's axes alone are the latitude and longitude of the map.
     if (name == "latitude" || name == "longitude") c.standard_name = "";
-    const std::vector<int> dims = c.per_station ? std::vector<int>{lat_dim, lon_dim}
-                                                : std::vector<int>{month_dim, lat_dim, lon_dim};
+    std::vector<int> dims = c.per_station ? std::vector<int>{lat_dim, lon_dim}
+                                          : std::vector<int>{month_dim, lat_dim, lon_dim};
+    if (c.kind == ColumnKind::text) dims.push_back(define_text_dimension(w, t, k, name));
     columns.push_back({k, define_column(w, c, grid_variable_name(c), dims, "")});
   }
   put_global_attributes(w,
@@ -86,7 +87,7 @@ void write_grid_form(const SummaryTable& t, const import::StationGrid& g, import
   w.check(nc_put_var_int(w.id(), month_var, months.data()), "cannot write the months");
   w.check(nc_put_var_int(w.id(), station_var, g.station.data()), "cannot write the stations");
   for (auto [k, var] : columns) {
-    const bool per_station = kSummaryColumns[k].per_station;
+    const bool per_station = t.columns[k].per_station;
     put_column(w, var, t, k, per_station ? at_cell : at_month_cell,
                per_station ? cells : months.size() * cells);
   }

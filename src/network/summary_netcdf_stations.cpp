@@ -32,21 +32,18 @@ void write_station_form(const SummaryTable& t, import::NetcdfWriter& w) {
                                std::to_string(row_month(t, r)));
     taken[at_station_month[r]] = true;
   }
-  const std::size_t name_column = column_index("name");
-  std::size_t name_length = 1;
-  for (std::size_t r : first_row)
-    name_length = std::max(name_length, t.rows[r][name_column].size());
+  const std::size_t name_column = column_index(t, "name");
 
   const int station_dim = w.define_dimension("station", first_row.size());
   const int month_dim = w.define_dimension("month", months.size());
-  const int name_dim = w.define_dimension("name_strlen", name_length);
+  const int name_dim = define_text_dimension(w, t, name_column, "name");
   const int month_var = define_month_axis(w, month_dim);
-  const int name_var = w.define_variable("name", NC_CHAR, {station_dim, name_dim});
-  w.put_text(name_var, "long_name", "station name");
-  std::vector<std::pair<std::size_t, int>> columns;  // column, variable
-  for (std::size_t k = 0; k < kSummaryColumns.size(); ++k) {
-    const SummaryColumn& c = kSummaryColumns[k];
-    const std::string name = c.name;
+  const int name_var =
+      define_column(w, t.columns[name_column], "name", {station_dim, name_dim}, "");
+  std::vector<std::pair<std::size_t, int>> columns = {{name_column, name_var}};  // column, variable
+  for (std::size_t k = 0; k < t.columns.size(); ++k) {
+    const SummaryColumn& c = t.columns[k];
+    const std::string& name = c.name;
     if (name == "name" || name == "month") continue;
     if (name == "station") {
       // Not "station": a coordinate variable of that name would have to rise.
@@ -55,8 +52,9 @@ void write_station_form(const SummaryTable& t, import::NetcdfWriter& w) {
       columns.push_back({k, var});
       continue;
     }
-    const std::vector<int> dims =
+    std::vector<int> dims =
         c.per_station ? std::vector<int>{station_dim} : std::vector<int>{station_dim, month_dim};
+    if (c.kind == ColumnKind::text) dims.push_back(define_text_dimension(w, t, k, name));
     columns.push_back(
         {k, define_column(w, c, name, dims, c.per_station ? "" : "latitude longitude")});
   }
@@ -67,14 +65,8 @@ void write_station_form(const SummaryTable& t, import::NetcdfWriter& w) {
   w.end_definitions();
 
   w.check(nc_put_var_int(w.id(), month_var, months.data()), "cannot write the months");
-  std::vector<char> names(first_row.size() * name_length, '\0');
-  for (std::size_t s = 0; s < first_row.size(); ++s) {
-    const std::string& name = t.rows[first_row[s]][name_column];
-    std::copy(name.begin(), name.end(), names.begin() + std::ptrdiff_t(s * name_length));
-  }
-  w.check(nc_put_var_text(w.id(), name_var, names.data()), "cannot write the station names");
   for (auto [k, var] : columns) {
-    const bool per_station = kSummaryColumns[k].per_station;
+    const bool per_station = t.columns[k].per_station;
     put_column(w, var, t, k, per_station ? at_station : at_station_month,
                first_row.size() * (per_station ? 1 : months.size()));
   }

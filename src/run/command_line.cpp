@@ -91,13 +91,6 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 after the normal end of the run, 1 after an error stop.\n";
 
-// Writes a message on bad use of the command line and the usage text to
-// the standard error stream; returns the exit status 1.
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "tarven: %s\n\n%s", message.c_str(), kUsage);
-  return 1;
-}
-
 // The value of an option that takes one (--name VALUE or --name=VALUE) at
 // argv[i], advancing i past it; false when it is missing.
 bool option_value(int argc, char** argv, int& i, const std::string& name, std::string& value) {
@@ -139,7 +132,13 @@ std::string picture_choices(const std::string& name) {
 
 }  // namespace
 
-int read_command_line(int argc, char** argv, CommandLine& c) {
+int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& fault) {
+  // Notes a bad use of the command line, which the usage text follows;
+  // returns the exit status 1.
+  auto usage_error = [&fault](const std::string& message) {
+    fault = {message, true};
+    return 1;
+  };
   c.parameter_file = kDefaultParameterFile;
   ExtraOutputs& extras = c.extras;
   StationLimits& limits = c.limits;
@@ -252,11 +251,22 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
     return usage_error("option " + picture_option + " needs --plot");
   std::string why;
   if (extras.plot && !picture_format_available(extras.plot_format, why)) {
-    std::fprintf(stderr, "tarven: cannot draw %s pictures: %s\n",
-                 std::string(picture_extension(extras.plot_format).substr(1)).c_str(), why.c_str());
+    fault = {"cannot draw " + std::string(picture_extension(extras.plot_format).substr(1)) +
+                 " pictures: " + why,
+             false};
     return 1;
   }
   return -1;
+}
+
+int read_command_line(int argc, char** argv, CommandLine& c) {
+  CommandLineFault fault;
+  const int status = parse_command_line(argc, argv, c, fault);
+  if (status == 1 && fault.with_usage)
+    std::fprintf(stderr, "tarven: %s\n\n%s", fault.message.c_str(), kUsage);
+  else if (status == 1)
+    std::fprintf(stderr, "tarven: %s\n", fault.message.c_str());
+  return status;
 }
 
 }  // namespace tarven

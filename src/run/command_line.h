@@ -16,6 +16,17 @@ struct CommandLine {
   bool check = false;          // --check: read the inputs, run nothing
 };
 
+// A command line that does not make a run: what is wrong with it, and
+// whether the usage text goes with the message.
+struct CommandLineFault {
+  std::string message;  // without the program's name
+  bool with_usage = true;
+};
+
+// Reads the command line into c as read_command_line does, but writes no
+// message: a bad use returns 1 with what is wrong in fault.
+int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& fault);
+
 // Reads the command line into c; returns -1 when the run is to go on, or
 // the exit status after --help, --version or a bad use (whose message and
 // the usage text it writes to the standard error stream).
