@@ -19,7 +19,7 @@ const char* const kUsage =
     "              [--red-noise] [--monte-carlo N [--seed S]]\n"
     "              [--plot-axis AXIS] [--plot-r-square SCALE] [--plot-format FORMAT]\n"
     "       tarven --summary FILE --overview [--csv] [--plot] [--large] [PARAMETER-FILE]\n"
-    "       tarven --check PARAMETER-FILE | --help | --version\n"
+    "       tarven --check [--large] PARAMETER-FILE | --help | --version\n"
     "\n"
     "Harmonic analysis of climatological station series: for every station of\n"
     "the run, one report file of the fitted cosine waves of a band grid.\n"
@@ -81,7 +81,8 @@ const char* const kUsage =
     "                summary table, showing each station's --plot picture.\n"
     "--large         lift the limits of 1200 values and 12000 frequencies per\n"
     "                station to 120000 values and 1000000 frequencies.\n"
-    "--check FILE    read FILE's run inputs, run nothing, list what looks wrong.\n"
+    "--check FILE    read FILE's run inputs as the run with the same options\n"
+    "                (--large) would, run nothing, list what looks wrong.\n"
     "--help          print this text and exit.\n"
     "--version       print the version and exit.\n"
     "\n"
@@ -230,11 +231,14 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
       extras.summary = file;
       continue;
     }
+    // --check takes the parameter file as --check=FILE or as the run does,
+    // anywhere on the command line.
     if (is_option(a, "--check")) {
-      if (!option_value(argc, argv, i, "--check", a))
-        return usage_error("option --check needs a parameter file");
       if (c.check) return usage_error("option --check given more than once");
       c.check = true;
+      if (a == "--check") continue;
+      a = a.substr(std::string("--check=").size());
+      if (a.empty()) return usage_error("option --check needs a parameter file");
     } else if (a.size() > 1 && a[0] == '-') {
       return usage_error("unknown option \"" + a + "\"");
     }
@@ -243,11 +247,14 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
     }
     c.parameter_file = a;
   }
+  if (c.check && positional == 0) return usage_error("option --check needs a parameter file");
   if (seed_given && !monte_carlo_given) return usage_error("option --seed needs --monte-carlo");
   if (extras.overview && !summary_given)
     return usage_error("option --overview needs --summary FILE");
-  if (c.check && (c.extras.csv || c.extras.plot || summary_given || monte_carlo_given))
-    return usage_error("option --check runs nothing: it takes no --csv, --plot or --summary");
+  if (c.check && (c.extras.csv || c.extras.plot || summary_given || c.extras.red_noise))
+    return usage_error(
+        "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "
+        "--monte-carlo");
   if (!picture_option.empty() && !extras.plot)
     return usage_error("option " + picture_option + " needs --plot");
   std::string why;

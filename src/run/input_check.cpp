@@ -70,7 +70,8 @@ void check_station_count(const RUNPARMS& P, int names, int list_record, std::str
 
 // Checks each station: its station list record and its data file.
 void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, const Text<30>& FILHDR,
-                    int list_record, std::string_view file, Findings& out) {
+                    int list_record, std::string_view file, const StationLimits& limits,
+                    Findings& out) {
   const std::string list_name(FILHDR.trimmed());
   std::vector<std::string> list;
   if (!read_named_file(FILHDR.view(), file, record_place(list_record, "FILHDR"), list, out)) return;
@@ -92,13 +93,13 @@ void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, cons
     const std::string place =
         record_place(kSettingCount + station, "FILDAT " + std::to_string(station));
     if (!read_named_file(FILDAT[i].view(), file, place, data, out)) continue;
-    check_station_series(data, FILDAT[i].trimmed(), P, S, out);
+    check_station_series(data, FILDAT[i].trimmed(), P, S, out, limits);
   }
 }
 
 }  // namespace
 
-Findings check_run_inputs(std::string_view parameter_file) {
+Findings check_run_inputs(std::string_view parameter_file, const StationLimits& limits) {
   const std::string file(parameter_file);
   const std::vector<std::string> records = read_file_records(parameter_file);
   Findings out;
@@ -130,14 +131,14 @@ Findings check_run_inputs(std::string_view parameter_file) {
                          FILDAT[std::size_t(i - 1)], out);
   Text<30> FILHDR;
   check_station_list_name(records[std::size_t(last - 1)], last, file, FILHDR, out);
-  check_stations(P, FILDAT, FILHDR, last, file, out);
+  check_stations(P, FILDAT, FILHDR, last, file, limits, out);
   return out;
 }
 
-int run_check(std::string_view parameter_file) {
+int run_check(std::string_view parameter_file, const StationLimits& limits) {
   Findings findings;
   try {
-    findings = check_run_inputs(parameter_file);
+    findings = check_run_inputs(parameter_file, limits);
   } catch (const RunStop& s) {
     std::fprintf(stderr, "%s\n", s.report.c_str());
     return 1;

@@ -300,7 +300,7 @@ int run_main(int argc, char** argv) {
   CommandLine c;
   const int status = read_command_line(argc, argv, c);
   if (status >= 0) return status;
-  if (c.check) return run_check(c.parameter_file);
+  if (c.check) return run_check(c.parameter_file, c.limits);
   try {
     TARVEN(c.parameter_file, c.extras, c.limits);
   } catch (const RunStop& s) {

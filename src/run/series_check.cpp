@@ -23,6 +23,7 @@ struct SeriesCheck {
   const SeriesWalk& w;
   std::string subject;  // "station 12345"
   Findings& out;
+  const StationLimits& limits;  // the most values and frequencies of the run
 
   void add(std::string place, std::string what, std::string fix) {
     out.push_back({std::string(file), std::move(place), std::move(what), std::move(fix)});
@@ -86,15 +87,19 @@ void check_walk_end(SeriesCheck& c) {
       c.add(record_place(w.end_record, c.subject), w.reason + ": the run stops there",
             "write each value within its columns of " + data_record_layout(c.P.IVAR).source());
       break;
-    case WalkEnd::too_many_values:
+    case WalkEnd::too_many_values: {
+      const INT most = c.limits.values;
       c.add(record_place(w.end_record, c.subject),
-            "the run takes at most " + std::to_string(NMAX) + " values per station and year " +
+            "the run takes at most " + std::to_string(most) + " values per station and year " +
                 std::to_string(w.end_year) +
-                " would pass the limit: the run stops with MORE THAN 1200 VALUES",
-            c.P.LONG ? "narrow NFIRST-NLAST to at most " + std::to_string(NMAX / 12) +
-                           " years, or analyse one month (LONG = F)"
-                     : "narrow NFIRST-NLAST to at most " + std::to_string(NMAX) + " years");
+                " would pass the limit: the run stops with MORE THAN " + std::to_string(most) +
+                " VALUES",
+            (c.P.LONG ? "narrow NFIRST-NLAST to at most " + std::to_string(most / 12) +
+                            " years, or analyse one month (LONG = F)"
+                      : "narrow NFIRST-NLAST to at most " + std::to_string(most) + " years") +
+                (most <= NMAX ? ", or run with --large" : ""));
       break;
+    }
     case WalkEnd::end_of_file:
       if (w.records_read == 0) {
         c.add(record_place(1, c.subject),
@@ -247,7 +252,8 @@ void check_pass(SeriesCheck& c, INT MONTH) {
   const SeriesWalk& w = c.w;
   const std::string subject = P.LONG ? c.subject : c.subject + ", month " + std::to_string(MONTH);
   const std::string place = records_place(w.taken.front().record, w.taken.back().record, subject);
-  auto D = std::make_unique<SERIES>();
+  // Room for every value the walk took (more than NMAX with --large).
+  auto D = std::make_unique<SERIES>(std::max<INT>(NMAX, stored_values(P, w.taken.size())));
   NegativeValue neg;
   int above = 0;
   if (!form_series(c, MONTH, *D, neg, above)) {
@@ -305,24 +311,26 @@ void check_band_grid(SeriesCheck& c) {
   INT IBDBEG = P.IBDBEG, IBDEND = P.IBDEND;
   const BandGrid grid =
       band_grid(P.NYEARS, stored_values(P, c.w.taken.size()), P.IBDINT, IBDBEG, IBDEND);
-  if (grid.NCOUNT <= MAXFRQ) return;
+  const INT most = c.limits.frequencies;
+  if (grid.NCOUNT <= most) return;
   c.add(records_place(c.w.taken.front().record, c.w.taken.back().record, c.subject),
         "the band grid of this station has " + std::to_string(grid.NCOUNT) +
             " frequencies (bands " + std::to_string(IBDBEG) + "-" + std::to_string(IBDEND) +
             ", IBDINT " + std::to_string(P.IBDINT) + " per band), more than the " +
-            std::to_string(MAXFRQ) +
-            " the run takes: the run stops with MORE THAN 12000 FREQUENCIES",
-        "lower IBDEND or IBDINT");
+            std::to_string(most) + " the run takes: the run stops with MORE THAN " +
+            std::to_string(most) + " FREQUENCIES",
+        std::string("lower IBDEND or IBDINT") + (most <= MAXFRQ ? ", or run with --large" : ""));
 }
 
 }  // namespace
 
 void check_station_series(const std::vector<std::string>& records, std::string_view file,
-                          const RUNPARMS& P, const STATION& S, Findings& out) {
+                          const RUNPARMS& P, const STATION& S, Findings& out,
+                          const StationLimits& limits) {
   // Without a variable code or a month the run reads no data at all.
   if (P.IVAR < 1 || P.IVAR > 7 || P.MONTH < 1 || P.MONTH > 12) return;
-  const SeriesWalk w = walk_series(records, file, P, S);
-  SeriesCheck c{file, P, w, "station " + std::to_string(S.IDNUM), out};
+  const SeriesWalk w = walk_series(records, file, P, S, limits.values);
+  SeriesCheck c{file, P, w, "station " + std::to_string(S.IDNUM), out, limits};
   check_walk_end(c);
   check_record_columns(c, records);
   check_near_limit(c);

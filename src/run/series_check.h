@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/input_finding.h"
+#include "run/run_driver.h"
 #include "tarven/types.h"
 
 namespace tarven {
@@ -29,8 +30,10 @@ inline constexpr REAL kNearLimit = 1.0f;
 // read, records shorter than their layout or with characters outside its
 // fields, more values than a station may have, a negative value under
 // EXPON, too many missing values, values close to the missing limit, a
-// series of too small a variance and a band grid of too many frequencies.
+// series of too small a variance and a band grid of too many frequencies
+// (the most values and frequencies those of limits, as in a run with them).
 void check_station_series(const std::vector<std::string>& records, std::string_view file,
-                          const RUNPARMS& P, const STATION& S, Findings& out);
+                          const RUNPARMS& P, const STATION& S, Findings& out,
+                          const StationLimits& limits = {});
 
 }  // namespace tarven

@@ -46,7 +46,7 @@ bool blank_record(const std::string& record) {
 INT stored_values(const RUNPARMS& P, std::size_t n) { return INT(n) * (P.LONG ? 12 : 1); }
 
 SeriesWalk walk_series(const std::vector<std::string>& records, std::string_view file,
-                       const RUNPARMS& P, const STATION& S) {
+                       const RUNPARMS& P, const STATION& S, INT most_values) {
   SeriesWalk w;
   w.NFIRST = std::max(S.NYFST, P.NFIRST);
   w.NLAST = std::min(S.NYLST, P.NLAST);
@@ -70,7 +70,7 @@ SeriesWalk walk_series(const std::vector<std::string>& records, std::string_view
     if (t.IYEAR < w.NFIRST) continue;
     // The record would pass the limit of stored values: RDDAT stops before
     // storing it.
-    if (stored_values(P, w.taken.size() + 1) > NMAX) {
+    if (stored_values(P, w.taken.size() + 1) > most_values) {
       w.end = WalkEnd::too_many_values;
       return w;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarven/constants.h"
 #include "tarven/types.h"
 
 namespace tarven {
@@ -41,9 +42,10 @@ struct SeriesWalk {
 
 // Reads the records of station S's data file (named file) as RDDAT does
 // under the settings P: the same layout, the same narrowing of the years,
-// the same limit of values, each record's twelve monthly values as read.
+// the same limit of values (most_values), each record's twelve monthly
+// values as read.
 SeriesWalk walk_series(const std::vector<std::string>& records, std::string_view file,
-                       const RUNPARMS& P, const STATION& S);
+                       const RUNPARMS& P, const STATION& S, INT most_values = NMAX);
 
 // The number of values the run stores from n taken records.
 INT stored_values(const RUNPARMS& P, std::size_t n);
