@@ -490,6 +490,16 @@ TEST(Extras, CommandLine) {
        "\"logarithmic\""},
       {"--plot --plot-format gif", "option --plot-format needs svg, png or pdf, not \"gif\""},
       {"--plot --plot-format png --plot-format=pdf", "option --plot-format given more than once"},
+      // The tests against red noise show in the files of these options alone.
+      {"--red-noise TARVEN.NL",
+       "option --red-noise shows its results only in the files of --csv, --plot or --summary "
+       "FILE (and the --overview page beside the summary): give one of them"},
+      {"--monte-carlo 500 TARVEN.NL",
+       "option --monte-carlo shows its results only in the files of --csv, --plot or --summary "
+       "FILE (and the --overview page beside the summary): give one of them"},
+      {"TARVEN.NL --red-noise --monte-carlo=5 --seed 7",
+       "option --monte-carlo shows its results only in the files of --csv, --plot or --summary "
+       "FILE (and the --overview page beside the summary): give one of them"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);

@@ -257,6 +257,12 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
         "--monte-carlo");
   if (!picture_option.empty() && !extras.plot)
     return usage_error("option " + picture_option + " needs --plot");
+  // The tests against red noise change no report and no console line.
+  if (extras.red_noise && !extras.csv && !extras.plot && !summary_given)
+    return usage_error(std::string("option ") +
+                       (monte_carlo_given ? "--monte-carlo" : "--red-noise") +
+                       " shows its results only in the files of --csv, --plot or --summary FILE "
+                       "(and the --overview page beside the summary): give one of them");
   std::string why;
   if (extras.plot && !picture_format_available(extras.plot_format, why)) {
     std::fprintf(stderr, "tarven: cannot draw %s pictures: %s\n",
