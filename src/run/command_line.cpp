@@ -7,6 +7,7 @@
 #include <string>
 
 #include "extras/ar1_surrogates.h"
+#include "layout/record_layout.h"
 #include "tarven/version.h"
 
 namespace tarven {
@@ -185,7 +186,7 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
         return usage_error("option --monte-carlo needs a number of surrogates");
       if (!whole_number(text, kMostSurrogates, n) || n == 0)
         return usage_error("option --monte-carlo needs a number of surrogates from 1 to " +
-                           std::to_string(kMostSurrogates) + ", not \"" + text + "\"");
+                           std::to_string(kMostSurrogates) + ", not " + quoted(text));
       if (monte_carlo_given) return usage_error("option --monte-carlo given more than once");
       monte_carlo_given = true;
       extras.monte_carlo = int(n);
@@ -198,7 +199,7 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
         return usage_error("option --seed needs a seed");
       if (!whole_number(text, UINT64_MAX, extras.seed))
         return usage_error("option --seed needs a whole number from 0 to " +
-                           std::to_string(UINT64_MAX) + ", not \"" + text + "\"");
+                           std::to_string(UINT64_MAX) + ", not " + quoted(text));
       if (seed_given) return usage_error("option --seed given more than once");
       seed_given = true;
       continue;
@@ -214,8 +215,8 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
       if (name == "--plot-r-square") known = r_square_scale_named(text, extras.plot_r_square);
       if (name == "--plot-format") known = picture_format_named(text, extras.plot_format);
       if (!known)
-        return usage_error("option " + name + " needs " + picture_choices(name) + ", not \"" +
-                           text + "\"");
+        return usage_error("option " + name + " needs " + picture_choices(name) + ", not " +
+                           quoted(text));
       if (picture_options.find(name + " ") != std::string::npos)
         return usage_error("option " + name + " given more than once");
       picture_options += name + " ";
@@ -240,7 +241,7 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
       a = a.substr(std::string("--check=").size());
       if (a.empty()) return usage_error("option --check needs a parameter file");
     } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error("unknown option \"" + a + "\"");
+      return usage_error("unknown option " + quoted(a));
     }
     if (++positional > 1) {
       return usage_error("more than one parameter file given");

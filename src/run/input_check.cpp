@@ -79,10 +79,9 @@ void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, cons
     const int station = int(i + 1);
     if (i >= list.size()) {
       out.push_back({list_name, record_place(station),
-                     "the station list has " + std::to_string(list.size()) +
-                         (list.size() == 1 ? " record for " : " records for ") +
-                         std::to_string(FILDAT.size()) +
-                         " stations: the run stops with an end-of-file error at station " +
+                     "the station list has " + counted(list.size(), "record") + " for " +
+                         counted(FILDAT.size(), "station") +
+                         ": the run stops with an end-of-file error at station " +
                          std::to_string(station),
                      "give one station record per data file name, in the same order"});
       return;
@@ -144,9 +143,7 @@ int run_check(std::string_view parameter_file, const StationLimits& limits) {
     return 1;
   }
   print_findings(stdout, findings);
-  const std::string count = findings.empty()       ? "no findings"
-                            : findings.size() == 1 ? "1 finding"
-                                                   : std::to_string(findings.size()) + " findings";
+  const std::string count = findings.empty() ? "no findings" : counted(findings.size(), "finding");
   std::fprintf(stderr, "tarven --check: %s in the inputs of %s\n", count.c_str(),
                std::string(parameter_file).c_str());
   return findings.empty() ? 0 : 1;

@@ -16,6 +16,10 @@ std::string records_place(int first, int last, std::string_view subject) {
   return place;
 }
 
+std::string counted(std::size_t n, std::string_view noun) {
+  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
 std::string stop_reason(const RunStop& s) {
   std::string r = s.report;
   if (r.rfind("tarven: ", 0) == 0) r.erase(0, 8);

@@ -132,6 +132,33 @@ void check_walk_end(SeriesCheck& c) {
   }
 }
 
+// What the run reads of the months of a record t that ends before its
+// layout (spans): the month cut inside its digits as what its columns hold
+// and the value they read as, then the months past the end as blanks.
+std::string short_record_reading(const TakenRecord& t, const std::vector<std::string>& records,
+                                 const std::vector<FieldSpan>& spans) {
+  const std::string& rec = records[std::size_t(t.record - 1)];
+  const int length = int(rec.size());
+  INT month = 1;  // the first month whose field the record does not hold whole
+  while (month < 12 && spans[std::size_t(month)].last <= length) ++month;
+  std::string reading;
+  const FieldSpan& cut = spans[std::size_t(month)];
+  if (cut.first <= length) {
+    const std::string_view part = std::string_view(rec).substr(std::size_t(cut.first - 1),
+                                                               std::size_t(length - cut.first + 1));
+    if (part.find_first_not_of(" \t") != std::string_view::npos) {
+      reading = "month " + std::to_string(month) + " (" + columns_text(cut.first, cut.last) +
+                ") is cut to " + quoted(part) + " and reads as " + data_value_text(t.DATIN(month));
+      ++month;
+    }
+  }
+  if (month > 12) return reading;
+  if (!reading.empty()) reading += ", ";
+  return reading +
+         (month == 12 ? "month 12 reads" : "months " + std::to_string(month) + "-12 read") +
+         " as blanks (0.0)";
+}
+
 // Lists the records the run takes that are shorter than their layout or
 // hold characters outside its fields: the first of each kind, and how many.
 void check_record_columns(SeriesCheck& c, const std::vector<std::string>& records) {
@@ -152,15 +179,11 @@ void check_record_columns(SeriesCheck& c, const std::vector<std::string>& record
                   : "; so are " + std::to_string(n - 1) + " more records the run takes";
   };
   if (first_short) {
-    const int length = int(records[std::size_t(first_short->record - 1)].size());
-    int month = 1;
-    while (month < 12 && spans[std::size_t(month)].last <= length) ++month;
-    const std::string months =
-        month == 12 ? "month 12 reads" : "months " + std::to_string(month) + "-12 read";
     c.add(record_place(first_short->record, c.subject),
           "the record of year " + std::to_string(first_short->IYEAR) + " ends at column " +
-              std::to_string(length) + ", before column " + std::to_string(width) + " where " +
-              layout.source() + " ends: " + months + " as blanks (0.0)" + more(shorts),
+              std::to_string(records[std::size_t(first_short->record - 1)].size()) +
+              ", before column " + std::to_string(width) + " where " + layout.source() +
+              " ends: " + short_record_reading(*first_short, records, spans) + more(shorts),
           "complete the record, writing a missing month as " + missing_text(c.P.IVAR));
   }
   if (first_stray) {
@@ -266,7 +289,7 @@ void check_pass(SeriesCheck& c, INT MONTH) {
     return;
   }
   const INT missing = D->NDATA - D->NSEL;
-  const std::string of_n = " of the " + std::to_string(D->NDATA) + " values the run takes";
+  const std::string of_n = " of the " + counted(std::size_t(D->NDATA), "value") + " the run takes";
   if (D->NSEL < 2) {
     c.add(place,
           "only " + std::to_string(D->NSEL) + of_n + (D->NSEL == 1 ? " is" : " are") +
