@@ -405,7 +405,7 @@ TEST(Extras, AFileThatExistsIsNeverOverwritten) {
     OneStation plain;
     ASSERT_EQ(run_tarven(plain.dir, "TARVEN.NL").status, 0);
     EXPECT_EQ(s.dir.read("T0112345.DFT"), plain.dir.read("T0112345.DFT"));
-    EXPECT_EQ(parse_csv(s.dir.read("run.csv")).size(), 1u) << "the header only";
+    EXPECT_FALSE(fs::exists(s.dir.path() / "run.csv")) << "no station was finished";
   }
   {
     SCOPED_TRACE("a later station: the lines before the stop are kept");
@@ -418,6 +418,40 @@ TEST(Extras, AFileThatExistsIsNeverOverwritten) {
     EXPECT_EQ(rows[0]["station"], "101");
     EXPECT_EQ(s.dir.read("T0100202.csv"), "old");
     EXPECT_FALSE(fs::exists(s.dir.path() / "T0100303.DFT")) << "the run stopped there";
+  }
+}
+
+// A run that stops before it finishes a station leaves no summary and no
+// peak table, which would stand in the way of the next run; that run, in
+// the same folder, writes them.
+TEST(Extras, ARunThatFinishesNoStationLeavesNoSummary) {
+  struct Case {
+    const char* what;
+    std::string console;
+    int status;
+  } const kCases[] = {
+      {"no console: the existing-file question ends the run at the end of the input", "", 1},
+      {"the answer no ends the run", "n\n", 0},
+  };
+  const std::string args = "--csv --summary run.csv --overview TARVEN.NL";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    OneStation s;
+    s.dir.write("T0112345.DFT", "kept");
+    RunResult r = run_tarven(s.dir, args, c.console);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(files_in(s.dir),
+              (std::set<std::string>{"D1.DAT", "STATIONS.LST", "T0112345.DFT", "TARVEN.NL"}));
+    EXPECT_EQ(s.dir.read("T0112345.DFT"), "kept");
+
+    r = run_tarven(s.dir, args, "y\nABC\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto rows = csv_records(s.dir.read("run.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["station"], "12345");
+    EXPECT_EQ(parse_csv(s.dir.read("peaks.csv"))[0][0], "station");
+    EXPECT_TRUE(fs::exists(s.dir.path() / "index.html"));
+    EXPECT_TRUE(fs::exists(s.dir.path() / "ABC     .csv"));
   }
 }
 

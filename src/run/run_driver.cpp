@@ -233,7 +233,7 @@ void station(Run& R) {
     R.D = SERIES(limits.values);
     R.F.reserve(MAXFRQ, limits.values);
   }
-  if (!extras.summary.empty()) open_summary(extras);
+  if (!extras.summary.empty()) check_summary_names(extras);
 
   GETDATE(R.RUNDAT);
   open_old(LUNNL, parameter_file);
