@@ -455,6 +455,39 @@ TEST(Extras, ARunThatFinishesNoStationLeavesNoSummary) {
   }
 }
 
+// On a file system that fills up while a report is written, the report
+// keeps no name and neither its band table nor its summary line nor its
+// lines of the peak table are written.  The report of 1501 bands (about
+// 140 KB) meets 64 KB of room on a tmpfs of its own.
+TEST(Extras, AReportNotWrittenWholeOnAFullDiskLeavesNoTableSummaryOrPeaks) {
+  for (const char* args : {"--summary run.csv --overview", "--csv --summary run.csv"}) {
+    SCOPED_TRACE(args);
+    OneStation s;
+    s.p.IBDEND = "4";
+    s.p.IBDINT = "500";
+    s.dir.write("TARVEN.NL", s.p.text());
+    s.dir.write("run.sh",
+                "mkdir mnt && mount -t tmpfs -o size=1m tmpfs mnt || exit 3\n"
+                "cp TARVEN.NL STATIONS.LST D1.DAT mnt/ && cd mnt || exit 4\n"
+                "dd if=/dev/zero of=fill bs=4096 2>/dev/null\n"
+                "size=$(stat -c %s fill) && rm fill && head -c $((size - 65536)) /dev/zero >fill\n"
+                "SOURCE_DATE_EPOCH=826034820 TZ=UTC '" TARVEN_BIN "' " +
+                    std::string(args) +
+                    " TARVEN.NL </dev/null >/dev/null 2>../run.err\n"
+                    "echo $? >../run.status\n"
+                    "ls -A >../run.files\n");
+    const std::string cmd =
+        "cd '" + s.dir.path().string() + "' && unshare -m sh run.sh >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 || s.dir.read("run.status").empty())
+      GTEST_SKIP() << "no mount namespace for a small file system here";
+    EXPECT_EQ(s.dir.read("run.status"), "1\n");
+    EXPECT_EQ(s.dir.read("run.err"),
+              "tarven: cannot write file \"T0112345.DFT\": No space left on device\r\n"
+              "Execution terminated : 0\r\n");
+    EXPECT_EQ(s.dir.read("run.files"), "D1.DAT\nSTATIONS.LST\nTARVEN.NL\nfill\n");
+  }
+}
+
 TEST(Extras, PLplotIsLoadedOnlyToDrawAPicture) {
   // A file that is no library takes the place of PLplot: a run that draws
   // nothing does not notice it; a run asked for pictures stops before it
