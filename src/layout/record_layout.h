@@ -208,13 +208,16 @@ struct RunStop {
 // A run-time error of the record layer: the report, then the plain stop.
 [[noreturn]] void fail(std::string report);
 
-// Writes what a stop writes (the report and the stop line on err, the
-// console's final line break) and returns the exit status: 0 after a stop
-// with a text, 1 after an error stop.
+// Writes what a stop writes (the console's final line break, then the
+// report and the stop line on err) and returns the exit status: 0 after a
+// stop with a text, 1 after an error stop.  A console that cannot be
+// written makes any stop an error stop with its report.
 int finish(const RunStop& s, std::FILE* err = stderr);
 
-// Ends the console: writes the final line break if a line is open.
-void end_console();
+// Ends the console: writes the final line break if a line is open and
+// sends what it holds on; returns the report of a console that cannot be
+// written, empty when it is whole (or its failure has stopped the run).
+std::string end_console();
 
 // Points the console at other streams (tests) and forgets the open line.
 void set_console(std::FILE* out, std::FILE* in);

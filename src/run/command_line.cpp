@@ -2,8 +2,10 @@
 // messages on bad use.
 #include "run/command_line.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "extras/ar1_surrogates.h"
@@ -113,6 +115,19 @@ bool option_value(int argc, char** argv, int& i, const std::string& name, std::s
   return !value.empty();
 }
 
+// Writes text (the usage text or the version) on the standard output;
+// returns the exit status: 0 when it took the text, else 1 after the
+// reason on the standard error stream.
+int write_standard_output(const std::string& text) {
+  errno = 0;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (!std::ferror(stdout)) std::fflush(stdout);
+  if (!std::ferror(stdout)) return 0;
+  const int err = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "tarven: cannot write the standard output: %s\n", std::strerror(err));
+  return 1;
+}
+
 // Reads a whole number from 0 to most written in decimal digits alone.
 bool whole_number(const std::string& text, std::uint64_t most, std::uint64_t& value) {
   if (text.empty() || text.size() > 20) return false;
@@ -152,12 +167,10 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return write_standard_output(kUsage);
     }
     if (a == "--version") {
-      std::printf("tarven %s\n", version_text());
-      return 0;
+      return write_standard_output("tarven " + std::string(version_text()) + "\n");
     }
     if (a == "--csv") {
       extras.csv = true;

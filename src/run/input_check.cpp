@@ -3,6 +3,7 @@
 #include "run/input_check.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,11 @@ int run_check(std::string_view parameter_file, const StationLimits& limits) {
     std::fprintf(stderr, "%s\n", s.report.c_str());
     return 1;
   }
-  print_findings(stdout, findings);
+  if (const int err = print_findings(stdout, findings)) {
+    std::fprintf(stderr, "tarven --check: cannot write the standard output: %s\n",
+                 std::strerror(err));
+    return 1;
+  }
   const std::string count = findings.empty() ? "no findings" : counted(findings.size(), "finding");
   std::fprintf(stderr, "tarven --check: %s in the inputs of %s\n", count.c_str(),
                std::string(parameter_file).c_str());

@@ -38,7 +38,8 @@ std::string stop_reason(const RunStop& s);
 // The finding as one line without a line end: "FILE, PLACE: WHAT; fix: FIX".
 std::string finding_line(const Finding& f);
 
-// Writes every finding on its own line to out, each after prefix.
-void print_findings(std::FILE* out, const Findings& findings, std::string_view prefix = "");
+// Writes every finding on its own line to out, each after prefix; returns 0
+// when out took them all, or the error of the write that failed.
+int print_findings(std::FILE* out, const Findings& findings, std::string_view prefix = "");
 
 }  // namespace tarven
