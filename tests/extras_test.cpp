@@ -405,7 +405,7 @@ TEST(Extras, AFileThatExistsIsNeverOverwritten) {
     OneStation plain;
     ASSERT_EQ(run_tarven(plain.dir, "TARVEN.NL").status, 0);
     EXPECT_EQ(s.dir.read("T0112345.DFT"), plain.dir.read("T0112345.DFT"));
-    EXPECT_EQ(parse_csv(s.dir.read("run.csv")).size(), 1u) << "the header only";
+    EXPECT_FALSE(fs::exists(s.dir.path() / "run.csv")) << "no station was finished";
   }
   {
     SCOPED_TRACE("a later station: the lines before the stop are kept");
@@ -418,6 +418,73 @@ TEST(Extras, AFileThatExistsIsNeverOverwritten) {
     EXPECT_EQ(rows[0]["station"], "101");
     EXPECT_EQ(s.dir.read("T0100202.csv"), "old");
     EXPECT_FALSE(fs::exists(s.dir.path() / "T0100303.DFT")) << "the run stopped there";
+  }
+}
+
+// A run that stops before it finishes a station leaves no summary and no
+// peak table, which would stand in the way of the next run; that run, in
+// the same folder, writes them.
+TEST(Extras, ARunThatFinishesNoStationLeavesNoSummary) {
+  struct Case {
+    const char* what;
+    std::string console;
+    int status;
+  } const kCases[] = {
+      {"no console: the existing-file question ends the run at the end of the input", "", 1},
+      {"the answer no ends the run", "n\n", 0},
+  };
+  const std::string args = "--csv --summary run.csv --overview TARVEN.NL";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    OneStation s;
+    s.dir.write("T0112345.DFT", "kept");
+    RunResult r = run_tarven(s.dir, args, c.console);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(files_in(s.dir),
+              (std::set<std::string>{"D1.DAT", "STATIONS.LST", "T0112345.DFT", "TARVEN.NL"}));
+    EXPECT_EQ(s.dir.read("T0112345.DFT"), "kept");
+
+    r = run_tarven(s.dir, args, "y\nABC\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto rows = csv_records(s.dir.read("run.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["station"], "12345");
+    EXPECT_EQ(parse_csv(s.dir.read("peaks.csv"))[0][0], "station");
+    EXPECT_TRUE(fs::exists(s.dir.path() / "index.html"));
+    EXPECT_TRUE(fs::exists(s.dir.path() / "ABC     .csv"));
+  }
+}
+
+// On a file system that fills up while a report is written, the report
+// keeps no name and neither its band table nor its summary line nor its
+// lines of the peak table are written.  The report of 1501 bands (about
+// 140 KB) meets 64 KB of room on a tmpfs of its own.
+TEST(Extras, AReportNotWrittenWholeOnAFullDiskLeavesNoTableSummaryOrPeaks) {
+  for (const char* args : {"--summary run.csv --overview", "--csv --summary run.csv"}) {
+    SCOPED_TRACE(args);
+    OneStation s;
+    s.p.IBDEND = "4";
+    s.p.IBDINT = "500";
+    s.dir.write("TARVEN.NL", s.p.text());
+    s.dir.write("run.sh",
+                "mkdir mnt && mount -t tmpfs -o size=1m tmpfs mnt || exit 3\n"
+                "cp TARVEN.NL STATIONS.LST D1.DAT mnt/ && cd mnt || exit 4\n"
+                "dd if=/dev/zero of=fill bs=4096 2>/dev/null\n"
+                "size=$(stat -c %s fill) && rm fill && head -c $((size - 65536)) /dev/zero >fill\n"
+                "SOURCE_DATE_EPOCH=826034820 TZ=UTC '" TARVEN_BIN "' " +
+                    std::string(args) +
+                    " TARVEN.NL </dev/null >/dev/null 2>../run.err\n"
+                    "echo $? >../run.status\n"
+                    "ls -A >../run.files\n");
+    const std::string cmd =
+        "cd '" + s.dir.path().string() + "' && unshare -m sh run.sh >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 || s.dir.read("run.status").empty())
+      GTEST_SKIP() << "no mount namespace for a small file system here";
+    EXPECT_EQ(s.dir.read("run.status"), "1\n");
+    EXPECT_EQ(s.dir.read("run.err"),
+              "tarven: cannot write file \"T0112345.DFT\": No space left on device\r\n"
+              "Execution terminated : 0\r\n");
+    EXPECT_EQ(s.dir.read("run.files"), "D1.DAT\nSTATIONS.LST\nTARVEN.NL\nfill\n");
   }
 }
 
@@ -490,6 +557,16 @@ TEST(Extras, CommandLine) {
        "\"logarithmic\""},
       {"--plot --plot-format gif", "option --plot-format needs svg, png or pdf, not \"gif\""},
       {"--plot --plot-format png --plot-format=pdf", "option --plot-format given more than once"},
+      // The tests against red noise show in the files of these options alone.
+      {"--red-noise TARVEN.NL",
+       "option --red-noise shows its results only in the files of --csv, --plot or --summary "
+       "FILE (and the --overview page beside the summary): give one of them"},
+      {"--monte-carlo 500 TARVEN.NL",
+       "option --monte-carlo shows its results only in the files of --csv, --plot or --summary "
+       "FILE (and the --overview page beside the summary): give one of them"},
+      {"TARVEN.NL --red-noise --monte-carlo=5 --seed 7",
+       "option --monte-carlo shows its results only in the files of --csv, --plot or --summary "
+       "FILE (and the --overview page beside the summary): give one of them"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);

@@ -29,6 +29,14 @@ TEST(InputCheck, EveryMistakeOfTheStationsAndTheirDataIsFoundAndNamed) {
        "record 2",
        {"the station list has 1 record for 2 stations"},
        1},
+      {__LINE__,
+       "an empty station list",
+       [](Folder& f) { f.files["STATIONS.LST"] = ""; },
+       "STATIONS.LST",
+       "record 1",
+       {"the station list has 0 records for 1 station: the run stops with an end-of-file error "
+        "at station 1"},
+       1},
       // The first year in columns 13-16: I4 reads columns 14-17 "951 ".
       {__LINE__,
        "a station's first year one column too far left",
@@ -70,6 +78,14 @@ TEST(InputCheck, EveryMistakeOfTheStationsAndTheirDataIsFoundAndNamed) {
        {"no year of the run's years 1951-1970", "the first year from 1951 on is 2000"},
        2},
       {__LINE__,
+       "one value the run takes",
+       [](Folder& f) { f.files["D1.DAT"] = data_years(2000, 2019); },
+       "D1.DAT",
+       "record 1 (station 12345, month 1)",
+       {"only 1 of the 1 value the run takes is not missing: the run stops with LESS THAN 2 "
+        "VALUES"},
+       2},
+      {__LINE__,
        "a data file ending before NLAST",
        [](Folder& f) { f.files["D1.DAT"] = data_years(1951, 1965); },
        "D1.DAT",
@@ -88,6 +104,31 @@ TEST(InputCheck, EveryMistakeOfTheStationsAndTheirDataIsFoundAndNamed) {
        "record 20 (station 12345)",
        {"ends at column 80, before column 116 where (I8,12(F9.1)) ends",
         "months 9-12 read as blanks (0.0)"},
+       1},
+      // Record 20 cut to 87 columns, inside month 9 (columns 81-89, "      8.0"):
+      // its field reads "      8" and two blanks, 8 with one implied decimal.
+      {__LINE__,
+       "a data file cut inside the digits of a value",
+       [](Folder& f) {
+         f.files["D1.DAT"] =
+             replace_record(f.files["D1.DAT"], 20, record_of(f.files["D1.DAT"], 20).substr(0, 87));
+       },
+       "D1.DAT",
+       "record 20 (station 12345)",
+       {"ends at column 87, before column 116 where (I8,12(F9.1)) ends: month 9 (columns 81-89) "
+        "is cut to \"      8\" and reads as 0.8, months 10-12 read as blanks (0.0)"},
+       1},
+      // Cut to 113 columns, inside month 12 (columns 108-116, "     11.0").
+      {__LINE__,
+       "a record cut inside its last value",
+       [](Folder& f) {
+         f.files["D1.DAT"] =
+             replace_record(f.files["D1.DAT"], 7, record_of(f.files["D1.DAT"], 7).substr(0, 113));
+       },
+       "D1.DAT",
+       "record 7 (station 12345)",
+       {"ends at column 113, before column 116 where (I8,12(F9.1)) ends: month 12 (columns "
+        "108-116) is cut to \"     1\" and reads as 0.1; fix"},
        1},
       // Records 5, 9 and 12 cut to 100 columns: month 11 is read from
       // columns 99-107; the first record is named, the others counted.
@@ -239,6 +280,63 @@ TEST(InputCheck, EveryMistakeOfTheStationsAndTheirDataIsFoundAndNamed) {
        1},
   };
   expect_found(kMistakes);
+}
+
+// Text outside the fields of a parameter record, a station record and a
+// data record: the finding quotes at most its first 40 characters, and says
+// how long it is when it cuts it.
+TEST(InputCheck, AnOffendingTextIsQuotedInABoundedPiece) {
+  struct Case {
+    int line;
+    std::function<void(Folder&, const std::string&)> spoil;
+    std::size_t length;
+    std::string head;  // the finding's file, place and its text up to the quote
+    std::string tail;  // its text after the quote
+  } const kCases[] = {
+      {__LINE__,
+       [](Folder& f, const std::string& tail) {
+         f.files["TARVEN.NL"] = replace_record(f.p.text(), 9, "NFIRST=1951 " + tail);
+       },
+       20000000,
+       "TARVEN.NL, record 9 (NFIRST): \"1951 \" is read from columns 8-12 but columns "
+       "13-20000012 hold ",
+       ": the value reads as 1951"},
+      {__LINE__,
+       [](Folder& f, const std::string& tail) {
+         f.files["STATIONS.LST"] = record_of(f.files["STATIONS.LST"], 1) + tail + "\r\n";
+       },
+       41, "STATIONS.LST, record 1 (station 12345): columns 70-110 hold ",
+       ", which no field reads"},
+      {__LINE__,
+       [](Folder& f, const std::string& tail) {
+         f.files["STATIONS.LST"] = record_of(f.files["STATIONS.LST"], 1) + tail + "\r\n";
+       },
+       40, "STATIONS.LST, record 1 (station 12345): columns 70-109 hold ",
+       ", which no field reads"},
+      {__LINE__,
+       [](Folder& f, const std::string& tail) {
+         f.files["D1.DAT"] =
+             replace_record(f.files["D1.DAT"], 3, record_of(f.files["D1.DAT"], 3) + tail);
+       },
+       1000, "D1.DAT, record 3 (station 12345): the record of year 1953: columns 117-1116 hold ",
+       ", which no field of (I8,12(F9.1)) reads"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    Folder f = good_folder();
+    c.spoil(f, std::string(c.length, 'x'));
+    TempDir dir;
+    RunResult r = run_folder(dir, f, "--check TARVEN.NL");
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out.substr(0, 2000);
+    const std::string quote =
+        "\"" + std::string(40, 'x') + "\"" +
+        (c.length > 40 ? "... (" + std::to_string(c.length) + " characters)" : "") + c.tail;
+    EXPECT_EQ(lines[0].substr(0, c.head.size() + quote.size()), c.head + quote)
+        << lines[0].substr(0, 2000);
+    EXPECT_LT(lines[0].size(), 400u);
+  }
 }
 
 // Inputs at the edge of a finding that the run takes as they are meant.

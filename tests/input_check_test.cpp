@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -252,8 +253,17 @@ TEST(InputCheck, CommandLine) {
       {__LINE__, "--check=", "tarven: option --check needs a parameter file"},
       {__LINE__, "--check A.NL B.NL", "tarven: more than one parameter file given"},
       {__LINE__, "--check A.NL --csv",
-       "tarven: option --check runs nothing: it takes no --csv, --plot or --summary"},
+       "tarven: option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise "
+       "or --monte-carlo"},
+      {__LINE__, "--monte-carlo 5 --check A.NL",
+       "tarven: option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise "
+       "or --monte-carlo"},
+      {__LINE__, "--check A.NL --red-noise",
+       "tarven: option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise "
+       "or --monte-carlo"},
       {__LINE__, "--check A.NL --check B.NL", "tarven: option --check given more than once"},
+      {__LINE__, "--check --large", "tarven: option --check needs a parameter file"},
+      {__LINE__, "--large --check A.NL B.NL", "tarven: more than one parameter file given"},
   };
   TempDir dir;
   for (const Case& c : kCases) {
@@ -270,6 +280,69 @@ TEST(InputCheck, CommandLine) {
   RunResult r = run_folder(dir, f, "--check=TARVEN.NL");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("TARVEN.NL, record 21 (TREF): ", 0), 0u) << r.out;
+}
+
+// The check reads as the run with the same options, wherever --check and
+// --large stand: a station of 101 years of all months (1212 values) and a
+// grid of 9 x 1500 + 1 = 13501 frequencies pass the limits of --large
+// (120000 values, 1000000 frequencies) and stop a run without it.
+TEST(InputCheck, ReadsAsTheRunWithTheSameOptionsInAnyOrder) {
+  struct Station {
+    const char* what;
+    std::function<void(Folder&)> change;
+    std::string finding;  // what the check says without --large
+  } const kStations[] = {
+      {"1212 values",
+       [](Folder& f) {
+         f.p.LONG = "T";
+         f.p.NLAST = "2051";
+         f.files["STATIONS.LST"] = station_record(12345, 1951, 2051, 52.1, 5.2, 2, "DE BILT");
+         f.files["D1.DAT"] = data_years(1951, 2051);
+       },
+       "D1.DAT, record 101 (station 12345): the run takes at most 1200 values per station and "
+       "year 2051 would pass the limit: the run stops with MORE THAN 1200 VALUES; fix: narrow "
+       "NFIRST-NLAST to at most 100 years, or analyse one month (LONG = F), or run with "
+       "--large"},
+      {"13501 frequencies",
+       [](Folder& f) {
+         f.p.NYEARS = "-1";
+         f.p.IBDINT = "1500";
+       },
+       "D1.DAT, records 1-20 (station 12345): the band grid of this station has 13501 "
+       "frequencies (bands 1-10, IBDINT 1500 per band), more than the 12000 the run takes: the "
+       "run stops with MORE THAN 12000 FREQUENCIES; fix: lower IBDEND or IBDINT, or run with "
+       "--large"},
+  };
+  const char* const kLargeOrders[] = {
+      "--check --large TARVEN.NL", "--large --check TARVEN.NL", "--check TARVEN.NL --large",
+      "TARVEN.NL --check --large", "--check=TARVEN.NL --large", "--large --check=TARVEN.NL",
+      "TARVEN.NL --large --check",
+  };
+  for (const Station& s : kStations) {
+    SCOPED_TRACE(s.what);
+    Folder f = good_folder();
+    s.change(f);
+    TempDir dir;
+    for (const char* args : {"--check TARVEN.NL", "TARVEN.NL --check"}) {
+      SCOPED_TRACE(args);
+      RunResult r = run_folder(dir, f, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, s.finding + "\n");
+      EXPECT_EQ(r.err, "tarven --check: 1 finding in the inputs of TARVEN.NL\n");
+    }
+    for (const char* args : kLargeOrders) {
+      SCOPED_TRACE(args);
+      RunResult r = run_folder(dir, f, args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, kClean);
+    }
+    // The runs agree: without --large the run stops, with it the run ends.
+    EXPECT_EQ(run_tarven(dir, "TARVEN.NL").status, 1);
+    TempDir large_run;
+    RunResult large = run_folder(large_run, f, "--large TARVEN.NL");
+    EXPECT_EQ(large.status, 0) << large.err;
+  }
 }
 
 }  // namespace

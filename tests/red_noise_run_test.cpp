@@ -239,7 +239,7 @@ TEST(RedNoiseRun, CommandLine) {
   }
   // The largest seed and count are taken (the run then stops for want of
   // its parameter file).
-  const RunResult big = run_tarven(dir, "--monte-carlo 1000000 --seed 18446744073709551615");
+  const RunResult big = run_tarven(dir, "--monte-carlo 1000000 --seed 18446744073709551615 --csv");
   EXPECT_EQ(big.err.find("tarven: option"), std::string::npos) << big.err;
 }
 

@@ -509,6 +509,48 @@ TEST(Run, AReportThatCannotBeWrittenWholeIsAnError) {
             "tarven: cannot write file \"T0112345.DFT\": File too large" + kErrorStop);
 }
 
+// A console that cannot be written is an error stop, told on the standard
+// error stream: /dev/full takes nothing, and a file size limit of 4 KiB
+// (its signal ignored, so that writes fail) cuts the trail of 301
+// frequency lines (about 12 KB) while the report of no peaks stays short.
+// The program's other writes to the standard output fail as clearly.
+TEST(Run, AConsoleThatCannotBeWrittenIsAnError) {
+  const std::string kRunStop = "\r\nExecution terminated : 0\r\n";
+  struct Case {
+    int line;
+    std::string command;  // the shell command after the run folder's parameter file is written
+    std::string err;
+  } const kCases[] = {
+      {__LINE__, "'" TARVEN_BIN "' TARVEN.NL >/dev/full",
+       "tarven: cannot write the console (standard output): No space left on device" + kRunStop},
+      {__LINE__,
+       "bash -c \"trap '' XFSZ; ulimit -f 4; exec '" TARVEN_BIN "' TARVEN.NL >console.txt\"",
+       "tarven: cannot write the console (standard output): File too large" + kRunStop},
+      {__LINE__, "'" TARVEN_BIN "' --check TARVEN.NL >/dev/full",
+       "tarven --check: cannot write the standard output: No space left on device\n"},
+      {__LINE__, "'" TARVEN_BIN "' --version >/dev/full",
+       "tarven: cannot write the standard output: No space left on device\n"},
+      {__LINE__, "'" TARVEN_BIN "' --help >/dev/full",
+       "tarven: cannot write the standard output: No space left on device\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    OneStation s;
+    s.p.IBDEND = "4";
+    s.p.IBDINT = "100";
+    s.p.FULL = "F";
+    s.p.CUTOFF = "2.0";
+    s.p.TREF = "1900";  // a finding of the check: no decimal point
+    s.dir.write("TARVEN.NL", s.p.text());
+    const std::string cmd = "cd '" + s.dir.path().string() +
+                            "' && SOURCE_DATE_EPOCH=826034820 TZ=UTC " + c.command +
+                            " </dev/null 2>.stderr";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+    EXPECT_EQ(s.dir.read(".stderr"), c.err);
+  }
+}
+
 TEST(Run, BareLineFeedParameterFile) {
   OneStation s;
   s.p.eol = "\n";

@@ -93,18 +93,26 @@ std::string beside_report(std::string_view report, std::string_view extension) {
   return name + std::string(extension);
 }
 
+void check_summary_names(const ExtraOutputs& outputs) {
+  std::vector<std::string> names;
+  if (outputs.overview)
+    names = {overview_page_name(outputs.summary), beside_file(outputs.summary, "peaks.csv")};
+  names.push_back(outputs.summary);
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0)
+      fail("cannot create file \"" + name + "\": a file of that name exists (it is left as it is)");
+  }
+}
+
+namespace {
+
+// Creates the summary file of the outputs (an existing name stops the run
+// with an error) and writes its header line (with the red-noise columns
+// when the outputs ask for them); with the overview, creates the peak table
+// beside it with its header line in the same way.
 void open_summary(ExtraOutputs& outputs) {
   const std::string peaks = beside_file(outputs.summary, "peaks.csv");
-  if (outputs.overview) {
-    // The page is written at the end of the run and the peak table after
-    // the summary: a name that is taken stops the run before it starts.
-    for (const std::string& name : {overview_page_name(outputs.summary), peaks}) {
-      struct stat st;
-      if (::lstat(name.c_str(), &st) == 0)
-        fail("cannot create file \"" + name +
-             "\": a file of that name exists (it is left as it is)");
-    }
-  }
   outputs.summary_file = create_new(outputs.summary);
   const std::string header = outputs.red_noise
                                  ? summary_header(red_noise_summary_names(outputs.monte_carlo > 0))
@@ -115,6 +123,8 @@ void open_summary(ExtraOutputs& outputs) {
     put(outputs.peaks_file, kPeakTableHeader, peaks);
   }
 }
+
+}  // namespace
 
 void close_summary(ExtraOutputs& outputs) {
   if (outputs.summary_file) std::fclose(outputs.summary_file);
@@ -236,7 +246,8 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
   const Text<4> VLABEL = variable_label(r.P.IVAR);
   // The red-noise results, when a file asked for will show them.
   std::unique_ptr<RedNoise> rn;
-  if (r.F && outputs.red_noise && (outputs.csv || outputs.plot || outputs.summary_file))
+  const bool summary = !outputs.summary.empty();
+  if (r.F && outputs.red_noise && (outputs.csv || outputs.plot || summary))
     rn = std::make_unique<RedNoise>(red_noise(r, outputs.monte_carlo, outputs.seed));
   if (r.F && outputs.csv) {
     const std::string table = rn ? band_table(*r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF,
@@ -250,12 +261,13 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
         beside_report(r.report, picture_extension(outputs.plot_format)),
         periodogram_picture(station_picture(r, VLABEL, rn.get(), outputs), outputs.plot_format));
   }
+  if (summary && !outputs.summary_file) open_summary(outputs);
   if (r.F && outputs.peaks_file) {
     const std::string lines =
         peak_lines(r.S, VLABEL, r.P.MONTH, *r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF);
     put(outputs.peaks_file, lines, beside_file(outputs.summary, "peaks.csv"));
   }
-  if (outputs.summary_file) {
+  if (summary) {
     std::string line =
         summary_line(r.S, VLABEL, r.P.MONTH, r.D, r.AVG, r.SD, r.F, r.SNS, r.FREQ_SHOWN);
     if (outputs.red_noise)

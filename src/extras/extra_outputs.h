@@ -16,7 +16,8 @@
 namespace tarven {
 
 // The options of a run beyond its parameter file, and the summary file
-// while it is open.
+// while it is open (from the first station that finishes to the end of the
+// run).
 struct ExtraOutputs {
   bool csv = false;                                   // a band table beside each report
   bool plot = false;                                  // a periodogram picture beside each report
@@ -24,7 +25,7 @@ struct ExtraOutputs {
   RSquareScale plot_r_square = RSquareScale::linear;  // the picture's R-square scale
   PictureFormat plot_format = PictureFormat::svg;     // the picture's file format
   std::string summary;                                // the summary file's name; empty for none
-  std::FILE* summary_file = nullptr;                  // open from the start of the run to its end
+  std::FILE* summary_file = nullptr;                  // open from the first finished station on
   bool red_noise = false;             // the tables and the picture test against red noise
   int monte_carlo = 0;                // Monte Carlo surrogates per station (with red_noise)
   std::uint64_t seed = kDefaultSeed;  // the seed of the surrogates' random streams
@@ -57,12 +58,12 @@ void write_new_file(std::string_view name, std::string_view bytes);
 // extension (from the last point on) replaced by extension.
 std::string beside_report(std::string_view report, std::string_view extension);
 
-// Creates the summary file of the outputs (an existing name stops the run
-// with an error) and writes its header line (with the red-noise columns
-// when the outputs ask for them); with the overview, first makes sure that
-// no overview page stands beside it yet, and creates the peak table there
-// with its header line in the same way.
-void open_summary(ExtraOutputs& outputs);
+// At the start of a run with a summary: stops the run with an error when a
+// file stands under the name of the summary or, with the overview, of the
+// page or the peak table beside it.  The summary and the peak table come
+// into being with the first station that finishes, so that a run that
+// finishes none leaves neither.
+void check_summary_names(const ExtraOutputs& outputs);
 
 // Closes the summary file and the peak table of the outputs, if open.
 void close_summary(ExtraOutputs& outputs);
@@ -74,10 +75,12 @@ void write_overview(ExtraOutputs& outputs);
 // The variable label of IVAR (TEMP ...), blank for a code outside 1 to 7.
 Text<4> variable_label(const INT& IVAR);
 
-// Writes the requested files of one station and month after its report:
-// for an analysed station the band table and the picture beside the
-// report and its lines of the peak table, and for every station its
-// summary line; with red_noise, each with its red-noise columns or curves.
+// Writes the requested files of one station and month after its report,
+// which is whole: for an analysed station the band table and the picture
+// beside the report and its lines of the peak table, and for every station
+// its summary line (the first station creates the summary and the peak
+// table with their header lines); with red_noise, each with its red-noise
+// columns or curves.
 void write_station_extras(ExtraOutputs& outputs, const StationResult& result);
 
 }  // namespace tarven

@@ -103,6 +103,15 @@ std::vector<std::string> format_records(const Layout& layout, std::initializer_l
 // Lays out a free-form console record (column 1 is the carriage-control blank).
 std::string free_form_record(std::initializer_list<Item> items);
 
+// The most characters of an offending text (a field, a record's columns, an
+// option) that a message quotes.
+inline constexpr std::size_t kQuotedCharacters = 40;
+
+// A text as a message shows it: in double quotes, and past
+// kQuotedCharacters cut to its first ones, followed by "..." and its length:
+// "xxxx"... (20000000 characters).
+std::string quoted(std::string_view text);
+
 // Single fields, as a layout writes them.
 std::string write_I(INT v, int w);
 std::string write_F(REAL v, int w, int d);
@@ -199,13 +208,16 @@ struct RunStop {
 // A run-time error of the record layer: the report, then the plain stop.
 [[noreturn]] void fail(std::string report);
 
-// Writes what a stop writes (the report and the stop line on err, the
-// console's final line break) and returns the exit status: 0 after a stop
-// with a text, 1 after an error stop.
+// Writes what a stop writes (the console's final line break, then the
+// report and the stop line on err) and returns the exit status: 0 after a
+// stop with a text, 1 after an error stop.  A console that cannot be
+// written makes any stop an error stop with its report.
 int finish(const RunStop& s, std::FILE* err = stderr);
 
-// Ends the console: writes the final line break if a line is open.
-void end_console();
+// Ends the console: writes the final line break if a line is open and
+// sends what it holds on; returns the report of a console that cannot be
+// written, empty when it is whole (or its failure has stopped the run).
+std::string end_console();
 
 // Points the console at other streams (tests) and forgets the open line.
 void set_console(std::FILE* out, std::FILE* in);

@@ -122,8 +122,8 @@ bool read_statement(const Layout& layout, std::initializer_list<Dest> dests, Rec
           default: mismatch(layout, s);
         }
         if (!ok) {
-          std::string shown = pos < rec.size() ? std::string(rec.substr(pos, s.w)) : "";
-          fail("cannot read \"" + shown + "\" as " + why + ", " + descriptor(s) + ", columns " +
+          std::string_view shown = pos < rec.size() ? rec.substr(pos, s.w) : std::string_view();
+          fail("cannot read " + quoted(shown) + " as " + why + ", " + descriptor(s) + ", columns " +
                std::to_string(pos + 1) + "-" + std::to_string(pos + s.w) + " of record " +
                std::to_string(src.record_number()) + " of " + src.describe());
         }

@@ -13,12 +13,16 @@ void fail(std::string report) { throw RunStop{false, "", "tarven: " + std::move(
 
 int finish(const RunStop& s, std::FILE* err) {
   close_all_units();
-  std::string line =
-      s.report + "\r\nExecution terminated : " + (s.with_text ? s.text : "0") + "\r\n";
+  // The console's last bytes first: a console that cannot take them ends
+  // the run as an error.
+  const std::string lost = end_console();
+  std::string report = s.report;
+  if (!lost.empty()) report += (report.empty() ? "" : "\r\n") + lost;
+  const bool normal = s.with_text && lost.empty();
+  std::string line = report + "\r\nExecution terminated : " + (normal ? s.text : "0") + "\r\n";
   std::fwrite(line.data(), 1, line.size(), err);
   std::fflush(err);
-  end_console();
-  return s.with_text ? 0 : 1;
+  return normal ? 0 : 1;
 }
 
 }  // namespace tarven

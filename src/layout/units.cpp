@@ -56,14 +56,30 @@ struct FileUnit : RecordSource, RecordSink {
 };
 
 // The console: records framed by their carriage-control character, line
-// input from standard input.
+// input from standard input.  A write that fails stops the run with an
+// error; nothing more is written to it then.
 struct Console : RecordSource, RecordSink {
   std::FILE* out = stdout;
   std::FILE* in = stdin;
   bool open = false;
   int records = 0;
+  int lost = 0;          // the error of the first write that failed, 0 while none has
   std::string line;      // the line last read
   std::string out_line;  // the record being written with its line break
+
+  // Why the console cannot be written.
+  std::string lost_reason() const {
+    return "cannot write the console (standard output): " + std::string(std::strerror(lost));
+  }
+  // Keeps the error of a failed write; true when the stream has failed.
+  bool failed() {
+    if (lost == 0 && std::ferror(out)) lost = errno != 0 ? errno : EIO;
+    return lost != 0;
+  }
+  // Stops the run when a write to the stream has failed.
+  void check_written() {
+    if (failed()) fail(lost_reason());
+  }
 
   void record(std::string_view rec) override {
     const char* pre = "\r\n";
@@ -76,14 +92,19 @@ struct Console : RecordSource, RecordSink {
       }
       rec.remove_prefix(1);
     }
+    if (lost != 0) return;
     // The line break before the record and the record in one write.
     out_line.assign(pre);
     out_line += rec;
+    errno = 0;
     std::fwrite(out_line.data(), 1, out_line.size(), out);
     open = true;
+    check_written();
   }
   bool next(std::string_view& rec) override {
+    errno = 0;
     std::fflush(out);
+    check_written();
     line.clear();
     int c;
     bool any = false;
@@ -283,11 +304,14 @@ void close_all_units() {
   units().clear();
 }
 
-void end_console() {
+std::string end_console() {
   Console& c = console();
+  if (c.lost != 0) return "";
+  errno = 0;
   if (c.open) std::fputs("\r\n", c.out);
   c.open = false;
   std::fflush(c.out);
+  return c.failed() ? "tarven: " + c.lost_reason() : "";
 }
 
 void set_console(std::FILE* out, std::FILE* in) {
@@ -297,6 +321,7 @@ void set_console(std::FILE* out, std::FILE* in) {
   c.in = in;
   c.open = false;
   c.records = 0;
+  c.lost = 0;
 }
 
 }  // namespace tarven

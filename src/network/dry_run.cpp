@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "network/plan.h"
+#include "run/input_finding.h"
 
 namespace tarven::network {
 
@@ -13,8 +14,8 @@ void print_dry_run(const Network& n, int shard_size) {
   for (const Station& s : n.stations) pairs += estimated_pairs(n.tpl, s);
   std::size_t size = std::size_t(shard_size);
   std::size_t shards = (n.stations.size() + size - 1) / size;
-  std::printf("%zu stations in %zu shards of at most %d stations\n", n.stations.size(), shards,
-              shard_size);
+  std::printf("%s in %s of at most %s\n", counted(n.stations.size(), "station").c_str(),
+              counted(shards, "shard").c_str(), counted(size, "station").c_str());
   std::printf("%zu reports, estimated work %lld observation-frequency pairs\n",
               n.stations.size() * report_months(n.tpl).size(), (long long)pairs);
   for (std::size_t k = 0; k < shards; ++k) {

@@ -21,6 +21,7 @@
 #include "network/stop_signals.h"
 #include "network/summary_netcdf.h"
 #include "network/text_files.h"
+#include "run/input_finding.h"
 
 namespace tarven::network {
 namespace {
@@ -73,7 +74,8 @@ void remove_unfinished_files(const fs::path& dir) {
 // Prints the problems of a network's inputs; returns the exit status 1.
 int no_run(const std::vector<std::string>& problems) {
   for (const std::string& pr : problems) std::fprintf(stderr, "%s\n", pr.c_str());
-  std::fprintf(stderr, "tarven-network: %zu problems; nothing was run\n", problems.size());
+  std::fprintf(stderr, "tarven-network: %s; nothing was run\n",
+               counted(problems.size(), "problem").c_str());
   return 1;
 }
 

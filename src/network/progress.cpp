@@ -10,6 +10,7 @@
 #include "network/first_error.h"
 #include "network/shard_folders.h"
 #include "network/text_files.h"
+#include "run/input_finding.h"
 
 namespace tarven::network {
 namespace {
@@ -26,9 +27,7 @@ std::string duration(double seconds) {
 }
 
 // A count of stations: "1 station", "10 stations".
-std::string stations_text(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " station" : " stations");
-}
+std::string stations_text(std::size_t n) { return counted(n, "station"); }
 
 // What went wrong with a shard that is not done: why this run could not
 // start it, else the first error of its trails, else why the end of its run

@@ -2,11 +2,14 @@
 // messages on bad use.
 #include "run/command_line.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "extras/ar1_surrogates.h"
+#include "layout/record_layout.h"
 #include "tarven/version.h"
 
 namespace tarven {
@@ -19,7 +22,7 @@ const char* const kUsage =
     "              [--red-noise] [--monte-carlo N [--seed S]]\n"
     "              [--plot-axis AXIS] [--plot-r-square SCALE] [--plot-format FORMAT]\n"
     "       tarven --summary FILE --overview [--csv] [--plot] [--large] [PARAMETER-FILE]\n"
-    "       tarven --check PARAMETER-FILE | --help | --version\n"
+    "       tarven --check [--large] PARAMETER-FILE | --help | --version\n"
     "\n"
     "Harmonic analysis of climatological station series: for every station of\n"
     "the run, one report file of the fitted cosine waves of a band grid.\n"
@@ -81,7 +84,8 @@ const char* const kUsage =
     "                summary table, showing each station's --plot picture.\n"
     "--large         lift the limits of 1200 values and 12000 frequencies per\n"
     "                station to 120000 values and 1000000 frequencies.\n"
-    "--check FILE    read FILE's run inputs, run nothing, list what looks wrong.\n"
+    "--check FILE    read FILE's run inputs as the run with the same options\n"
+    "                (--large) would, run nothing, list what looks wrong.\n"
     "--help          print this text and exit.\n"
     "--version       print the version and exit.\n"
     "\n"
@@ -102,6 +106,19 @@ bool option_value(int argc, char** argv, int& i, const std::string& name, std::s
     value = a.substr(name.size() + 1);
   }
   return !value.empty();
+}
+
+// Writes text (the usage text or the version) on the standard output;
+// returns the exit status: 0 when it took the text, else 1 after the
+// reason on the standard error stream.
+int write_standard_output(const std::string& text) {
+  errno = 0;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (!std::ferror(stdout)) std::fflush(stdout);
+  if (!std::ferror(stdout)) return 0;
+  const int err = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "tarven: cannot write the standard output: %s\n", std::strerror(err));
+  return 1;
 }
 
 // Reads a whole number from 0 to most written in decimal digits alone.
@@ -149,12 +166,10 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return write_standard_output(kUsage);
     }
     if (a == "--version") {
-      std::printf("tarven %s\n", version_text());
-      return 0;
+      return write_standard_output("tarven " + std::string(version_text()) + "\n");
     }
     if (a == "--csv") {
       extras.csv = true;
@@ -183,7 +198,7 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
         return usage_error("option --monte-carlo needs a number of surrogates");
       if (!whole_number(text, kMostSurrogates, n) || n == 0)
         return usage_error("option --monte-carlo needs a number of surrogates from 1 to " +
-                           std::to_string(kMostSurrogates) + ", not \"" + text + "\"");
+                           std::to_string(kMostSurrogates) + ", not " + quoted(text));
       if (monte_carlo_given) return usage_error("option --monte-carlo given more than once");
       monte_carlo_given = true;
       extras.monte_carlo = int(n);
@@ -196,7 +211,7 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
         return usage_error("option --seed needs a seed");
       if (!whole_number(text, UINT64_MAX, extras.seed))
         return usage_error("option --seed needs a whole number from 0 to " +
-                           std::to_string(UINT64_MAX) + ", not \"" + text + "\"");
+                           std::to_string(UINT64_MAX) + ", not " + quoted(text));
       if (seed_given) return usage_error("option --seed given more than once");
       seed_given = true;
       continue;
@@ -212,8 +227,8 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
       if (name == "--plot-r-square") known = r_square_scale_named(text, extras.plot_r_square);
       if (name == "--plot-format") known = picture_format_named(text, extras.plot_format);
       if (!known)
-        return usage_error("option " + name + " needs " + picture_choices(name) + ", not \"" +
-                           text + "\"");
+        return usage_error("option " + name + " needs " + picture_choices(name) + ", not " +
+                           quoted(text));
       if (picture_options.find(name + " ") != std::string::npos)
         return usage_error("option " + name + " given more than once");
       picture_options += name + " ";
@@ -229,26 +244,38 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
       extras.summary = file;
       continue;
     }
+    // --check takes the parameter file as --check=FILE or as the run does,
+    // anywhere on the command line.
     if (is_option(a, "--check")) {
-      if (!option_value(argc, argv, i, "--check", a))
-        return usage_error("option --check needs a parameter file");
       if (c.check) return usage_error("option --check given more than once");
       c.check = true;
+      if (a == "--check") continue;
+      a = a.substr(std::string("--check=").size());
+      if (a.empty()) return usage_error("option --check needs a parameter file");
     } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error("unknown option \"" + a + "\"");
+      return usage_error("unknown option " + quoted(a));
     }
     if (++positional > 1) {
       return usage_error("more than one parameter file given");
     }
     c.parameter_file = a;
   }
+  if (c.check && positional == 0) return usage_error("option --check needs a parameter file");
   if (seed_given && !monte_carlo_given) return usage_error("option --seed needs --monte-carlo");
   if (extras.overview && !summary_given)
     return usage_error("option --overview needs --summary FILE");
-  if (c.check && (c.extras.csv || c.extras.plot || summary_given || monte_carlo_given))
-    return usage_error("option --check runs nothing: it takes no --csv, --plot or --summary");
+  if (c.check && (c.extras.csv || c.extras.plot || summary_given || c.extras.red_noise))
+    return usage_error(
+        "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "
+        "--monte-carlo");
   if (!picture_option.empty() && !extras.plot)
     return usage_error("option " + picture_option + " needs --plot");
+  // The tests against red noise change no report and no console line.
+  if (extras.red_noise && !extras.csv && !extras.plot && !summary_given)
+    return usage_error(std::string("option ") +
+                       (monte_carlo_given ? "--monte-carlo" : "--red-noise") +
+                       " shows its results only in the files of --csv, --plot or --summary FILE "
+                       "(and the --overview page beside the summary): give one of them");
   std::string why;
   if (extras.plot && !picture_format_available(extras.plot_format, why)) {
     fault = {"cannot draw " + std::string(picture_extension(extras.plot_format).substr(1)) +
@@ -262,6 +289,9 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
 int read_command_line(int argc, char** argv, CommandLine& c) {
   CommandLineFault fault;
   const int status = parse_command_line(argc, argv, c, fault);
+  // A fault without a message (the usage text or the version that could not
+  // be written) has said its reason already.
+  if (status == 1 && fault.message.empty()) return status;
   if (status == 1 && fault.with_usage)
     std::fprintf(stderr, "tarven: %s\n\n%s", fault.message.c_str(), kUsage);
   else if (status == 1)

@@ -3,6 +3,7 @@
 #include "run/input_check.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,8 @@ void check_station_count(const RUNPARMS& P, int names, int list_record, std::str
 
 // Checks each station: its station list record and its data file.
 void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, const Text<30>& FILHDR,
-                    int list_record, std::string_view file, Findings& out) {
+                    int list_record, std::string_view file, const StationLimits& limits,
+                    Findings& out) {
   const std::string list_name(FILHDR.trimmed());
   std::vector<std::string> list;
   if (!read_named_file(FILHDR.view(), file, record_place(list_record, "FILHDR"), list, out)) return;
@@ -78,10 +80,9 @@ void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, cons
     const int station = int(i + 1);
     if (i >= list.size()) {
       out.push_back({list_name, record_place(station),
-                     "the station list has " + std::to_string(list.size()) +
-                         (list.size() == 1 ? " record for " : " records for ") +
-                         std::to_string(FILDAT.size()) +
-                         " stations: the run stops with an end-of-file error at station " +
+                     "the station list has " + counted(list.size(), "record") + " for " +
+                         counted(FILDAT.size(), "station") +
+                         ": the run stops with an end-of-file error at station " +
                          std::to_string(station),
                      "give one station record per data file name, in the same order"});
       return;
@@ -92,13 +93,13 @@ void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, cons
     const std::string place =
         record_place(kSettingCount + station, "FILDAT " + std::to_string(station));
     if (!read_named_file(FILDAT[i].view(), file, place, data, out)) continue;
-    check_station_series(data, FILDAT[i].trimmed(), P, S, out);
+    check_station_series(data, FILDAT[i].trimmed(), P, S, out, limits);
   }
 }
 
 }  // namespace
 
-Findings check_run_inputs(std::string_view parameter_file) {
+Findings check_run_inputs(std::string_view parameter_file, const StationLimits& limits) {
   const std::string file(parameter_file);
   const std::vector<std::string> records = read_file_records(parameter_file);
   Findings out;
@@ -130,22 +131,24 @@ Findings check_run_inputs(std::string_view parameter_file) {
                          FILDAT[std::size_t(i - 1)], out);
   Text<30> FILHDR;
   check_station_list_name(records[std::size_t(last - 1)], last, file, FILHDR, out);
-  check_stations(P, FILDAT, FILHDR, last, file, out);
+  check_stations(P, FILDAT, FILHDR, last, file, limits, out);
   return out;
 }
 
-int run_check(std::string_view parameter_file) {
+int run_check(std::string_view parameter_file, const StationLimits& limits) {
   Findings findings;
   try {
-    findings = check_run_inputs(parameter_file);
+    findings = check_run_inputs(parameter_file, limits);
   } catch (const RunStop& s) {
     std::fprintf(stderr, "%s\n", s.report.c_str());
     return 1;
   }
-  print_findings(stdout, findings);
-  const std::string count = findings.empty()       ? "no findings"
-                            : findings.size() == 1 ? "1 finding"
-                                                   : std::to_string(findings.size()) + " findings";
+  if (const int err = print_findings(stdout, findings)) {
+    std::fprintf(stderr, "tarven --check: cannot write the standard output: %s\n",
+                 std::strerror(err));
+    return 1;
+  }
+  const std::string count = findings.empty() ? "no findings" : counted(findings.size(), "finding");
   std::fprintf(stderr, "tarven --check: %s in the inputs of %s\n", count.c_str(),
                std::string(parameter_file).c_str());
   return findings.empty() ? 0 : 1;

@@ -28,6 +28,9 @@ std::string record_place(int record, std::string_view subject = "");
 // place of one record when first and last are the same.
 std::string records_place(int first, int last, std::string_view subject = "");
 
+// A count with its noun, singular for one: "1 record", "0 records", "2 records".
+std::string counted(std::size_t n, std::string_view noun);
+
 // The report of a record layer's stop without the program's prefix: what the
 // run says when it cannot read a file or a field.
 std::string stop_reason(const RunStop& s);
@@ -35,7 +38,8 @@ std::string stop_reason(const RunStop& s);
 // The finding as one line without a line end: "FILE, PLACE: WHAT; fix: FIX".
 std::string finding_line(const Finding& f);
 
-// Writes every finding on its own line to out, each after prefix.
-void print_findings(std::FILE* out, const Findings& findings, std::string_view prefix = "");
+// Writes every finding on its own line to out, each after prefix; returns 0
+// when out took them all, or the error of the write that failed.
+int print_findings(std::FILE* out, const Findings& findings, std::string_view prefix = "");
 
 }  // namespace tarven

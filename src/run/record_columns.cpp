@@ -46,12 +46,14 @@ std::vector<StrayColumns> stray_columns(std::string_view record,
     if (inside || c == ' ' || c == '\t') continue;
     if (!runs.empty() && runs.back().field == next) {
       runs.back().last = col;
-      runs.back().text = std::string(record.substr(std::size_t(runs.back().first - 1),
-                                                   std::size_t(col - runs.back().first + 1)));
     } else {
-      runs.push_back({col, col, std::string(1, c), next});
+      runs.push_back({col, col, "", next});
     }
   }
+  // Each run's characters, taken once its last column is known.
+  for (StrayColumns& r : runs)
+    r.text =
+        std::string(record.substr(std::size_t(r.first - 1), std::size_t(r.last - r.first + 1)));
   return runs;
 }
 
@@ -69,8 +71,6 @@ std::string columns_text(int first, int last) {
   if (first == last) return "column " + std::to_string(first);
   return "columns " + std::to_string(first) + "-" + std::to_string(last);
 }
-
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string value_text(REAL v) {
   if (std::isnan(v)) return "nan";

@@ -46,9 +46,6 @@ std::string field_text(std::string_view record, const FieldSpan& span);
 // "column 13" or "columns 13-15".
 std::string columns_text(int first, int last);
 
-// A text in double quotes, as the check shows what a record holds.
-std::string quoted(std::string_view text);
-
 // A real value with as few digits as give it back exactly, in fixed
 // notation from 0.0001 to 10^7 and in exponent notation outside.
 std::string value_text(REAL v);

@@ -146,15 +146,10 @@ void station(Run& R) {
   free_write({"SD=", R.SD(1)});
 
   // A station of (nearly) constant values is skipped with a message.
-  if (R.SD(1) <= 1.0E-5f) {
+  const bool skipped = R.SD(1) <= 1.0E-5f;
+  if (skipped) {
     free_write({" ***** ERROR ***** (TARVEN): VARIANCE TOO             SMALL; DFT NOT EVALUATED",
                 R.SD(1)});
-    write_station_extras(*R.extras, {.report = outnam_file_name(R.OUTNAM),
-                                     .P = P,
-                                     .S = R.S,
-                                     .D = D,
-                                     .AVG = R.AVG(1),
-                                     .SD = R.SD(1)});
   } else {
     PHSPC(R.LUNOUT, P.IPHASE, P.ITIME, R.MOFST, R.MOLST, NFIRST, R.FAC);
     free_write({"RETURNED FROM PHSPC"});
@@ -194,13 +189,21 @@ void station(Run& R) {
       FINDPK(P.CUTOFF, F.RSQ, F.BAND, F.FREQ, R.SNS, F.NFREQ, F.AMP, F.PHA, F.FRATIO, R.LUNOUT,
              thread_count());
     }
-    // The requested files beside the complete report; the full band table
-    // has left the shown frequencies in FREQ.
+  }
+
+  // The data file is rewound and left open; the report is closed (a report
+  // that did not reach the disk whole stops the run here) and the next
+  // station writes to the next unit.
+  rewind(R.LUNIN);
+  close(R.LUNOUT);
+  // The requested files come only with a report written whole; the full
+  // band table has left the shown frequencies in FREQ.
+  if (!skipped) {
     write_station_extras(*R.extras, {.report = outnam_file_name(R.OUTNAM),
                                      .P = P,
                                      .S = R.S,
                                      .D = D,
-                                     .F = &F,
+                                     .F = &R.F,
                                      .SNS = R.SNS,
                                      .FAC = R.FAC,
                                      .FREQ_SHOWN = P.FULL,
@@ -209,12 +212,14 @@ void station(Run& R) {
                                      .MLABEL = R.MLABEL,
                                      .AVG = R.AVG(1),
                                      .SD = R.SD(1)});
+  } else {
+    write_station_extras(*R.extras, {.report = outnam_file_name(R.OUTNAM),
+                                     .P = P,
+                                     .S = R.S,
+                                     .D = D,
+                                     .AVG = R.AVG(1),
+                                     .SD = R.SD(1)});
   }
-
-  // The data file is rewound and left open; the report is closed and the
-  // next station writes to the next unit.
-  rewind(R.LUNIN);
-  close(R.LUNOUT);
   R.LUNOUT = wrap_add(R.LUNOUT, 1);
 }
 
@@ -233,7 +238,7 @@ void station(Run& R) {
     R.D = SERIES(limits.values);
     R.F.reserve(MAXFRQ, limits.values);
   }
-  if (!extras.summary.empty()) open_summary(extras);
+  if (!extras.summary.empty()) check_summary_names(extras);
 
   GETDATE(R.RUNDAT);
   open_old(LUNNL, parameter_file);
@@ -300,7 +305,7 @@ int run_main(int argc, char** argv) {
   CommandLine c;
   const int status = read_command_line(argc, argv, c);
   if (status >= 0) return status;
-  if (c.check) return run_check(c.parameter_file);
+  if (c.check) return run_check(c.parameter_file, c.limits);
   try {
     TARVEN(c.parameter_file, c.extras, c.limits);
   } catch (const RunStop& s) {

@@ -87,17 +87,19 @@ void check_walk_end(SeriesCheck& c) {
       c.add(record_place(w.end_record, c.subject), w.reason + ": the run stops there",
             "write each value within its columns of " + data_record_layout(c.P.IVAR).source());
       break;
-    case WalkEnd::too_many_values:
+    case WalkEnd::too_many_values: {
+      const INT most = c.limits.values;
       c.add(record_place(w.end_record, c.subject),
-            "the run takes at most " + std::to_string(c.limits.values) +
-                " values per station and year " + std::to_string(w.end_year) +
-                " would pass the limit: the run stops with MORE THAN " +
-                std::to_string(c.limits.values) + " VALUES",
-            c.P.LONG
-                ? "narrow NFIRST-NLAST to at most " + std::to_string(c.limits.values / 12) +
-                      " years, or analyse one month (LONG = F)"
-                : "narrow NFIRST-NLAST to at most " + std::to_string(c.limits.values) + " years");
+            "the run takes at most " + std::to_string(most) + " values per station and year " +
+                std::to_string(w.end_year) +
+                " would pass the limit: the run stops with MORE THAN " + std::to_string(most) +
+                " VALUES",
+            (c.P.LONG ? "narrow NFIRST-NLAST to at most " + std::to_string(most / 12) +
+                            " years, or analyse one month (LONG = F)"
+                      : "narrow NFIRST-NLAST to at most " + std::to_string(most) + " years") +
+                (most <= NMAX ? ", or run with --large" : ""));
       break;
+    }
     case WalkEnd::end_of_file:
       if (w.records_read == 0) {
         c.add(record_place(1, c.subject),
@@ -130,6 +132,33 @@ void check_walk_end(SeriesCheck& c) {
   }
 }
 
+// What the run reads of the months of a record t that ends before its
+// layout (spans): the month cut inside its digits as what its columns hold
+// and the value they read as, then the months past the end as blanks.
+std::string short_record_reading(const TakenRecord& t, const std::vector<std::string>& records,
+                                 const std::vector<FieldSpan>& spans) {
+  const std::string& rec = records[std::size_t(t.record - 1)];
+  const int length = int(rec.size());
+  INT month = 1;  // the first month whose field the record does not hold whole
+  while (month < 12 && spans[std::size_t(month)].last <= length) ++month;
+  std::string reading;
+  const FieldSpan& cut = spans[std::size_t(month)];
+  if (cut.first <= length) {
+    const std::string_view part = std::string_view(rec).substr(std::size_t(cut.first - 1),
+                                                               std::size_t(length - cut.first + 1));
+    if (part.find_first_not_of(" \t") != std::string_view::npos) {
+      reading = "month " + std::to_string(month) + " (" + columns_text(cut.first, cut.last) +
+                ") is cut to " + quoted(part) + " and reads as " + data_value_text(t.DATIN(month));
+      ++month;
+    }
+  }
+  if (month > 12) return reading;
+  if (!reading.empty()) reading += ", ";
+  return reading +
+         (month == 12 ? "month 12 reads" : "months " + std::to_string(month) + "-12 read") +
+         " as blanks (0.0)";
+}
+
 // Lists the records the run takes that are shorter than their layout or
 // hold characters outside its fields: the first of each kind, and how many.
 void check_record_columns(SeriesCheck& c, const std::vector<std::string>& records) {
@@ -150,15 +179,11 @@ void check_record_columns(SeriesCheck& c, const std::vector<std::string>& record
                   : "; so are " + std::to_string(n - 1) + " more records the run takes";
   };
   if (first_short) {
-    const int length = int(records[std::size_t(first_short->record - 1)].size());
-    int month = 1;
-    while (month < 12 && spans[std::size_t(month)].last <= length) ++month;
-    const std::string months =
-        month == 12 ? "month 12 reads" : "months " + std::to_string(month) + "-12 read";
     c.add(record_place(first_short->record, c.subject),
           "the record of year " + std::to_string(first_short->IYEAR) + " ends at column " +
-              std::to_string(length) + ", before column " + std::to_string(width) + " where " +
-              layout.source() + " ends: " + months + " as blanks (0.0)" + more(shorts),
+              std::to_string(records[std::size_t(first_short->record - 1)].size()) +
+              ", before column " + std::to_string(width) + " where " + layout.source() +
+              " ends: " + short_record_reading(*first_short, records, spans) + more(shorts),
           "complete the record, writing a missing month as " + missing_text(c.P.IVAR));
   }
   if (first_stray) {
@@ -250,7 +275,8 @@ void check_pass(SeriesCheck& c, INT MONTH) {
   const SeriesWalk& w = c.w;
   const std::string subject = P.LONG ? c.subject : c.subject + ", month " + std::to_string(MONTH);
   const std::string place = records_place(w.taken.front().record, w.taken.back().record, subject);
-  auto D = std::make_unique<SERIES>(std::max<INT>(c.limits.values, NMAX));
+  // Room for every value the walk took (more than NMAX with --large).
+  auto D = std::make_unique<SERIES>(std::max<INT>(NMAX, stored_values(P, w.taken.size())));
   NegativeValue neg;
   int above = 0;
   if (!form_series(c, MONTH, *D, neg, above)) {
@@ -263,7 +289,7 @@ void check_pass(SeriesCheck& c, INT MONTH) {
     return;
   }
   const INT missing = D->NDATA - D->NSEL;
-  const std::string of_n = " of the " + std::to_string(D->NDATA) + " values the run takes";
+  const std::string of_n = " of the " + counted(std::size_t(D->NDATA), "value") + " the run takes";
   if (D->NSEL < 2) {
     c.add(place,
           "only " + std::to_string(D->NSEL) + of_n + (D->NSEL == 1 ? " is" : " are") +
@@ -308,14 +334,15 @@ void check_band_grid(SeriesCheck& c) {
   INT IBDBEG = P.IBDBEG, IBDEND = P.IBDEND;
   const BandGrid grid =
       band_grid(P.NYEARS, stored_values(P, c.w.taken.size()), P.IBDINT, IBDBEG, IBDEND);
-  if (grid.NCOUNT <= c.limits.frequencies) return;
+  const INT most = c.limits.frequencies;
+  if (grid.NCOUNT <= most) return;
   c.add(records_place(c.w.taken.front().record, c.w.taken.back().record, c.subject),
         "the band grid of this station has " + std::to_string(grid.NCOUNT) +
             " frequencies (bands " + std::to_string(IBDBEG) + "-" + std::to_string(IBDEND) +
             ", IBDINT " + std::to_string(P.IBDINT) + " per band), more than the " +
-            std::to_string(c.limits.frequencies) + " the run takes: the run stops with MORE THAN " +
-            std::to_string(c.limits.frequencies) + " FREQUENCIES",
-        "lower IBDEND or IBDINT");
+            std::to_string(most) + " the run takes: the run stops with MORE THAN " +
+            std::to_string(most) + " FREQUENCIES",
+        std::string("lower IBDEND or IBDINT") + (most <= MAXFRQ ? ", or run with --large" : ""));
 }
 
 }  // namespace

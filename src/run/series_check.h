@@ -31,7 +31,7 @@ inline constexpr REAL kNearLimit = 1.0f;
 // fields, more values than a station may have, a negative value under
 // EXPON, too many missing values, values close to the missing limit, a
 // series of too small a variance and a band grid of too many frequencies
-// (the most values and frequencies of a station those of limits).
+// (the most values and frequencies those of limits, as in a run with them).
 void check_station_series(const std::vector<std::string>& records, std::string_view file,
                           const RUNPARMS& P, const STATION& S, Findings& out,
                           const StationLimits& limits = {});
