@@ -30,4 +30,11 @@ void series_reader(std::string_view bytes);
 // scratch folder.
 void whole_run(std::string_view bytes);
 
+// Builds a classic NetCDF file from the bytes (its format, grid, time axis,
+// types, attributes, values, record count, a length cut off), reads it with
+// read_netcdf and, when it reads, writes its run folder; a file shorter
+// than its header says must not read, and the parameter file must keep
+// one setting a line.
+void netcdf_import(std::string_view bytes);
+
 }  // namespace tarven::fuzz

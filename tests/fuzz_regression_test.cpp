@@ -32,7 +32,7 @@ struct Target {
 const Target kTargets[] = {
     {"layout_parse", fuzz::layout_parse},     {"field_input", fuzz::field_input},
     {"parameter_file", fuzz::parameter_file}, {"series_reader", fuzz::series_reader},
-    {"whole_run", fuzz::whole_run},
+    {"whole_run", fuzz::whole_run},           {"netcdf_import", fuzz::netcdf_import},
 };
 
 // A failed check of the harness aborts the process, which fails the test.

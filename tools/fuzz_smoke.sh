@@ -12,7 +12,7 @@ cmake --build --preset fuzz -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work
-for target in layout_parse field_input parameter_file series_reader whole_run; do
+for target in layout_parse field_input parameter_file series_reader whole_run netcdf_import; do
   mkdir -p "$work/corpus/$target"
   inputs=("$work/corpus/$target" "fuzz/seeds/$target")
   [ -d "tests/fuzz_cases/$target" ] && inputs+=("tests/fuzz_cases/$target")

@@ -10,7 +10,7 @@
 
 #include "import/csv_source.h"
 #include "import/ghcnm_source.h"
-#include "import/netcdf_source.h"
+#include "import/netcdf_reader_process.h"
 #include "import/run_folder.h"
 #include "tarven/version.h"
 
@@ -156,7 +156,7 @@ std::string parse(int argc, char** argv, Command& c) {
 SourceSet read_source(const Command& c) {
   if (c.format == "csv") return read_csv_sources(c.files, c.csv);
   if (c.format == "ghcnm") return read_ghcnm(c.files.front(), c.ghcnm);
-  return read_netcdf(c.files.front(), c.netcdf);
+  return read_netcdf_in_reader_process(c.files.front(), c.netcdf);
 }
 
 }  // namespace
@@ -208,6 +208,7 @@ int import_main(int argc, char** argv) {
           "%zu values with a quality-control flag left out at %zu stations "
           "(stations.csv, column dropped_flagged)\n",
           s.dropped_flagged, s.stations_flagged);
+    for (const std::string& n : source.notes) std::printf("note: %s\n", n.c_str());
     for (const std::string& w : s.warnings) std::printf("note: %s\n", w.c_str());
     if (s.stations <= 350) {
       std::printf("run it: cd %s && tarven TARVEN.NL\n", c.request.out.c_str());

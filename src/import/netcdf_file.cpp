@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "import/netcdf_limits.h"
+
 namespace tarven::import {
 namespace {
 
@@ -157,8 +159,10 @@ std::optional<NumberAttribute> NetcdfReader::number_attribute(int varid, const c
 }
 
 std::vector<double> NetcdfReader::values(int varid) const {
-  std::size_t count = 1;
-  for (int dim : variable_dimensions(varid)) count *= dimension_length(dim);
+  std::vector<std::size_t> lengths;
+  for (int dim : variable_dimensions(varid)) lengths.push_back(dimension_length(dim));
+  const std::size_t count = checked_value_count(lengths, sizeof(double), path_,
+                                                "variable \"" + variable_name(varid) + "\"");
   std::vector<double> v(count);
   if (count > 0)
     check(nc_get_var_double(id_, varid, v.data()),
