@@ -180,7 +180,7 @@ ClassicBytes classic_bytes(const ClassicFile& f, std::uint64_t max_bytes) {
   };
   for (std::size_t k = 0; k < f.variables.size(); ++k)
     if (!record[k]) put(f.variables[k].data, 0, size[k], true);
-  for (std::uint64_t r = 0; r < f.records && out.bytes.size() < max_bytes; ++r)
+  for (std::uint64_t r = 0; r < f.records && record_size > 0 && out.bytes.size() < max_bytes; ++r)
     for (std::size_t k = 0; k < f.variables.size(); ++k)
       if (record[k]) put(f.variables[k].data, times(r, size[k]), size[k], record_variables > 1);
   return out;
