@@ -746,7 +746,10 @@ void netcdf_import(std::string_view bytes) {
   // The dimensions: time (the record one when asked), lat, lon, and a
   // level of length 1 first when asked.
   std::uint64_t lengths[3] = {nt, ny, nx};
-  if (huge) lengths[in.byte() % 3] = f.version == 5 ? std::uint64_t(in.u32()) << 8 : in.u32();
+  if (huge) {
+    const std::size_t which = in.byte() % 3;
+    lengths[which] = f.version == 5 ? std::uint64_t(in.u32()) << 8 : in.u32();
+  }
   f.records = records_given ? in.u32() : record_time ? lengths[0] : 0;
   const std::uint64_t level = extra_dimension ? 3 : ~0ull;
   f.dimensions = {{"time", record_time ? 0 : lengths[0]}, {"lat", lengths[1]}, {"lon", lengths[2]}};

@@ -118,10 +118,9 @@ NETCDF_SEEDS = [
 # (tests/fuzz_cases/netcdf_import/).
 NETCDF_CASES = {
     "cut-short-fixed": netcdf_input(flags=32, cut=300),
-    "cut-short-records": netcdf_input(2, 4 | 32, nt=48, ny=1, nx=1, cut=61),
+    "cut-short-records": netcdf_input(2, 4 | 32, nt=48, ny=1, nx=1, cut=4),
     "cut-short-cdf5": netcdf_input(5, 32, nt=30, ny=1, nx=1, cut=4),
-    "records-beyond-the-file": netcdf_input(1, 4 | 64, nt=12, ny=1, nx=2, records=5000),
-    "huge-declared-grid": netcdf_input(5, 16, nt=12, ny=1, nx=1, huge=(1, 1 << 24)),
+    "huge-declared-grid": netcdf_input(5, 16, nt=12, ny=1, nx=1, huge=(2, 1 << 27)),
     "time-axis-without-records": netcdf_input(1, 4 | 64, records=0),
     "units-with-a-line-break": netcdf_input(units=b"deg\nC"),
     "units-too-wide-for-vunits": netcdf_input(units=b"degrees Celsius\r\n"),

@@ -111,32 +111,37 @@ TEST(NetcdfHostile, AClassicHeaderThatEndsBeforeItsListsIsRefused) {
             0u);
 }
 
-// Writes a NetCDF-4 grid of those lengths with its coordinate variables'
-// attributes and no values at all.
+// Writes a NetCDF-4 grid of those lengths: a month for each time step,
+// latitudes and longitudes all 0 (their fill value) and no data values.
 void write_declared_grid(const std::string& path, std::size_t nt, std::size_t ny, std::size_t nx) {
   int nc = -1, d[3], v[4];
   nc_ok(nc_create(path.c_str(), NC_NETCDF4 | NC_NOCLOBBER, &nc), "create");
   const char* const names[] = {"time", "lat", "lon"};
-  const char* const units[] = {"days since 1901-01-01", "degrees_north", "degrees_east"};
+  const char* const units[] = {"months since 1901-01-01", "degrees_north", "degrees_east"};
   const std::size_t lengths[] = {nt, ny, nx};
+  const double zero = 0;
   for (int k = 0; k < 3; ++k) {
     nc_ok(nc_def_dim(nc, names[k], lengths[k], &d[k]), names[k]);
     nc_ok(nc_def_var(nc, names[k], NC_DOUBLE, 1, &d[k], &v[k]), names[k]);
     nc_ok(nc_put_att_text(nc, v[k], "units", std::strlen(units[k]), units[k]), names[k]);
+    if (k > 0) nc_ok(nc_def_var_fill(nc, v[k], NC_FILL, &zero), names[k]);
   }
   nc_ok(nc_def_var(nc, "tas", NC_FLOAT, 3, d, &v[3]), "tas");
   const std::size_t chunks[] = {1, 1, 1};
   nc_ok(nc_def_var_chunking(nc, v[3], NC_CHUNKED, chunks), "chunks");
+  std::vector<double> months(nt);
+  for (std::size_t k = 0; k < nt; ++k) months[k] = double(k);
+  nc_ok(nc_put_var_double(nc, v[0], months.data()), "time");
   nc_ok(nc_close(nc), "close");
 }
 
 TEST(NetcdfHostile, GridsWhoseSizesOverflowOrNeedTooMuchMemoryAreRefused) {
   ScopedEnv memory("TARVEN_IMPORT_MEMORY", "1000");
   TempDir dir;
-  // 2^24 x 2^20 x 2^20 values: the product wraps to 0 in 64 bits.
-  write_declared_grid(dir.file("wrap.nc"), 1u << 24, 1u << 20, 1u << 20);
+  // 2^20 x 2^24 x 2^20 values: the product wraps to 0 in 64 bits.
+  write_declared_grid(dir.file("wrap.nc"), 1u << 20, 1u << 24, 1u << 20);
   EXPECT_EQ(import_error(dir, [&] { import::read_netcdf(dir.file("wrap.nc"), {}); }),
-            "file \"wrap.nc\": variable \"tas\" (16777216 x 1048576 x 1048576): the product of "
+            "file \"wrap.nc\": variable \"tas\" (1048576 x 16777216 x 1048576): the product of "
             "its dimension lengths overflows");
   // 2^20 x 2^12 x 2^12 = 2^44 values of 4 + 8 bytes: 2^24 * 12 MiB.
   write_declared_grid(dir.file("huge.nc"), 1u << 20, 1u << 12, 1u << 12);
