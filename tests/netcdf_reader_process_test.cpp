@@ -108,6 +108,17 @@ TEST(NetcdfReaderProcess, ACrashOrARunawayAllocationOfTheLibraryIsAnErrorNamingT
   }
 }
 
+// A NetCDF-4 file of 2 x 3 cells and 24 months, deflated, with one byte of
+// its metadata changed: the library reads past what it holds.
+TEST(NetcdfReaderProcess, AFileThatCrashesTheLibraryEndsTheImportWithItsName) {
+  TempDir dir;
+  fs::copy_file(TARVEN_SOURCE_DIR "/tests/data/netcdf4_one_byte_damaged.nc", dir.file("d.nc"));
+  EXPECT_EQ(exit_status(start_import(dir, {}, "d.nc")), 1);
+  EXPECT_EQ(dir.read(".stderr").rfind("tarven-import: file \"d.nc\": ", 0), 0u)
+      << dir.read(".stderr");
+  EXPECT_FALSE(fs::exists(dir.path() / "run"));
+}
+
 TEST(NetcdfReaderProcess, AReaderThatHangsIsEndedAtTheTimeLimit) {
   TempDir dir;
   write_nc_grid(dir.file("g.nc"), NcGrid{});

@@ -178,7 +178,8 @@ int import_main(int argc, char** argv) {
   if (!error.empty()) return usage_error(error);
   c.request.source = c.files.front();
   // An interrupt waits until the folder is whole, then removes it: an
-  // import either completes or leaves no folder.
+  // import either completes or leaves no folder.  (The reader of a NetCDF
+  // source watches for one itself and ends at once, before any folder.)
   sigset_t interrupts;
   sigemptyset(&interrupts);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
