@@ -103,7 +103,8 @@ TEST(NetcdfReaderProcess, ACrashOrARunawayAllocationOfTheLibraryIsAnErrorNamingT
     const pid_t pid = start_import(
         dir, {std::string("TARVEN_TEST_NETCDF_READER=") + e.hook, "TARVEN_IMPORT_MEMORY=1000"});
     EXPECT_EQ(exit_status(pid), 1);
-    EXPECT_EQ(dir.read(".stderr").substr(0, e.expected.size()), e.expected);
+    // (Under a sanitizer its report of the child comes first.)
+    EXPECT_NE(dir.read(".stderr").find(e.expected), std::string::npos) << dir.read(".stderr");
     EXPECT_FALSE(fs::exists(dir.path() / "run"));
   }
 }
@@ -114,7 +115,7 @@ TEST(NetcdfReaderProcess, AFileThatCrashesTheLibraryEndsTheImportWithItsName) {
   TempDir dir;
   fs::copy_file(TARVEN_SOURCE_DIR "/tests/data/netcdf4_one_byte_damaged.nc", dir.file("d.nc"));
   EXPECT_EQ(exit_status(start_import(dir, {}, "d.nc")), 1);
-  EXPECT_EQ(dir.read(".stderr").rfind("tarven-import: file \"d.nc\": ", 0), 0u)
+  EXPECT_NE(dir.read(".stderr").find("tarven-import: file \"d.nc\": "), std::string::npos)
       << dir.read(".stderr");
   EXPECT_FALSE(fs::exists(dir.path() / "run"));
 }
