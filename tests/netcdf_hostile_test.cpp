@@ -4,12 +4,14 @@
 // record holds them with a note.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "fuzz/classic_netcdf.h"
 #include "import/grid_file.h"
+#include "import/netcdf_file.h"
 #include "import/run_folder.h"
 #include "import_test_support.h"
 #include "netcdf_fixture.h"
@@ -227,6 +229,23 @@ TEST(NetcdfHostile, AGridFileOfImpossibleSizesIsRefused) {
                 .find("file \"cut.nc\": cut short: its header declares " +
                       std::to_string(bytes.size()) + " bytes (the end of variable \"station\")"),
             std::string::npos);
+}
+
+TEST(NetcdfHostile, TheLibrarysFailedAllocationsAreToldAsSuch) {
+  for (int status : {NC_ENOMEM, ENOMEM, E2BIG}) {
+    SCOPED_TRACE(status);
+    try {
+      import::nc_check(status, "f.nc", "cannot be opened");
+      ADD_FAILURE() << "no error";
+    } catch (const import::ImportError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("file \"f.nc\": cannot be opened: the NetCDF library did not get the "
+                            "memory it asked for (") +
+                    nc_strerror(status) +
+                    "); the file declares more than it holds, or it needs more than "
+                    "TARVEN_IMPORT_MEMORY=MiB allows");
+    }
+  }
 }
 
 TEST(NetcdfHostile, UnitsAreTakenAsTheParameterRecordHoldsThemWithANote) {

@@ -32,6 +32,14 @@ int rename_no_replace(const std::string& temporary, const std::string& path) {
 
 void nc_check(int status, const std::string& file, const std::string& what) {
   if (status == NC_NOERR) return;
+  // A failed allocation comes back as the library's code or as an errno
+  // (E2BIG from a count too large for any buffer).
+  if (status == NC_ENOMEM || status == ENOMEM || status == E2BIG)
+    throw ImportError("file \"" + file + "\": " + what +
+                      ": the NetCDF library did not get the memory it asked for (" +
+                      nc_strerror(status) +
+                      "); the file declares more than it holds, or it needs more than "
+                      "TARVEN_IMPORT_MEMORY=MiB allows");
   throw ImportError("file \"" + file + "\": " + what + ": " + nc_strerror(status));
 }
 
