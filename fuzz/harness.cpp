@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "classic_netcdf.h"
 #include "harness_support.h"
+#include "import/netcdf_source.h"
+#include "import/run_folder.h"
 #include "input/series_reader.h"
 #include "layout/fields.h"
 #include "layout/record_layout.h"
@@ -634,6 +637,174 @@ void whole_run(std::string_view bytes) {
   } else {
     FUZZ_CHECK(err_text.rfind("tarven: ", 0) == 0, err_text);
   }
+}
+
+namespace {
+
+// The time units the builder chooses from and a month's step in each.
+struct TimeUnitChoice {
+  const char* unit;
+  double month, first;
+};
+const TimeUnitChoice kUnits[] = {
+    {"days", 30.4375, 15},  {"months", 1, 0},       {"years", 1.0 / 12, 0},
+    {"hours", 730.5, 360},  {"minutes", 43830, 60}, {"seconds", 2629800, 3600},
+    {"fortnights", 2.2, 1}, {"", 30, 15},
+};
+const char* const kCalendars[] = {"standard", "gregorian", "proleptic_gregorian",
+                                  "julian",   "noleap",    "365_day",
+                                  "all_leap", "366_day",   "360_day",
+                                  "none",     nullptr};
+const std::uint32_t kTypes[] = {kByte,  kShort,  kInt,  kFloat, kDouble,
+                                kUbyte, kUshort, kUint, kInt64, kUint64};
+
+// The file's bytes.
+std::string slurp(const std::filesystem::path& path) {
+  std::string s;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+}  // namespace
+
+void netcdf_import(std::string_view bytes) {
+  Bytes in(bytes);
+  const std::uint8_t shape = in.byte();
+  ClassicFile f;
+  f.version = shape % 3 == 0 ? 1 : shape % 3 == 1 ? 2 : 5;
+  const bool record_time = shape & 4, extra_dimension = shape & 8, huge = shape & 16,
+             cut = shape & 32, records_given = shape & 64;
+  std::uint64_t nt = in.byte() % 49, ny = in.byte() % 4, nx = in.byte() % 4;
+  const std::uint32_t type = kTypes[in.byte() % (f.version == 5 ? 10 : 5)];
+  const TimeUnitChoice& unit = kUnits[in.byte() % 8];
+  const char* calendar = kCalendars[in.byte() % 11];
+  const int reference_year = 1 + 8 * in.byte();
+  const std::uint8_t attributes = in.byte(), modes = in.byte();
+  std::string units;
+  for (int n = in.byte() % 20; n > 0; --n) units += char(in.byte());
+
+  // The dimensions: time (the record one when asked), lat, lon, and a
+  // level of length 1 first when asked.
+  std::uint64_t lengths[3] = {nt, ny, nx};
+  if (huge) {
+    const std::size_t which = in.byte() % 3;
+    lengths[which] = f.version == 5 ? std::uint64_t(in.u32()) << 8 : in.u32();
+  }
+  f.records = records_given ? in.u32() : record_time ? lengths[0] : 0;
+  const std::uint64_t level = extra_dimension ? 3 : ~0ull;
+  f.dimensions = {{"time", record_time ? 0 : lengths[0]}, {"lat", lengths[1]}, {"lon", lengths[2]}};
+  if (extra_dimension) f.dimensions.push_back({"level", 1});
+  nt = record_time ? f.records : lengths[0];
+  ny = lengths[1];
+  nx = lengths[2];
+  std::uint64_t cells = 0;
+  if (__builtin_mul_overflow(nt, ny, &cells) || __builtin_mul_overflow(cells, nx, &cells))
+    cells = ~0ull;
+  const std::uint64_t written = std::min<std::uint64_t>(cells, 4096);
+
+  // The coordinates: regular months and positions, or numbers from the input.
+  std::vector<double> time, lat, lon;
+  for (std::uint64_t k = 0; k < nt && k < 4096; ++k)
+    time.push_back(modes & 1 ? double(std::int32_t(in.u32())) : unit.first + unit.month * k);
+  for (std::uint64_t k = 0; k < ny && k < 4096; ++k)
+    lat.push_back(modes & 2 ? double(std::int8_t(in.byte())) : -60.0 + 30.0 * double(k));
+  for (std::uint64_t k = 0; k < nx && k < 4096; ++k)
+    lon.push_back(modes & 4 ? double(std::int16_t(in.u32())) : 10.0 * double(k));
+  std::vector<ClassicAttribute> time_attributes;
+  if (!(modes & 8)) time_attributes.push_back(classic_text("standard_name", "time"));
+  time_attributes.push_back(classic_text("units", std::string(unit.unit) +
+                                                      (*unit.unit ? " since " : "") +
+                                                      std::to_string(reference_year) + "-01-01"));
+  if (calendar) time_attributes.push_back(classic_text("calendar", calendar));
+  f.variables.push_back({"time", {0}, kDouble, time_attributes, classic_values(kDouble, time)});
+  f.variables.push_back(
+      {"lat", {1}, kFloat, {classic_text("units", "degrees_north")}, classic_values(kFloat, lat)});
+  f.variables.push_back(
+      {"lon", {2}, kDouble, {classic_text("units", "degrees_east")}, classic_values(kDouble, lon)});
+
+  // The data variable, its attributes and values.
+  ClassicVariable data{"tas", {0, 1, 2}, type, {}, {}};
+  if (extra_dimension) data.dimensions = {0, level, 1, 2};
+  auto number = [&] { return double(std::int8_t(in.byte())); };
+  if (attributes & 1) data.attributes.push_back(classic_numbers("_FillValue", type, {number()}));
+  if (attributes & 2) data.attributes.push_back(classic_numbers("missing_value", type, {number()}));
+  if (attributes & 4)
+    data.attributes.push_back(classic_numbers("scale_factor", kDouble, {number() / 16}));
+  if (attributes & 8) data.attributes.push_back(classic_numbers("add_offset", kFloat, {number()}));
+  if (attributes & 16)
+    data.attributes.push_back(classic_numbers("valid_range", type, {number(), number()}));
+  if (attributes & 32) data.attributes.push_back(classic_numbers("valid_min", type, {number()}));
+  if (attributes & 64) data.attributes.push_back(classic_text("units", units));
+  std::vector<double> values;
+  for (std::uint64_t k = 0; k < written; ++k) values.push_back(number() / 2);
+  data.data = classic_values(type, values);
+  f.variables.push_back(data);
+
+  ClassicBytes file = classic_bytes(f, 1 << 20);
+  if (cut) {
+    const std::size_t n = std::size_t(in.byte()) | std::size_t(in.byte()) << 8;
+    file.bytes.resize(file.bytes.size() - std::min(n, file.bytes.size()));
+  }
+  static int serial = 0;
+  const std::filesystem::path path = scratch() / ("f" + std::to_string(serial++) + ".nc");
+  put_file(path, file.bytes);
+  import::NetcdfOptions options;
+  options.variable = "tas";
+  import::SourceSet set;
+  try {
+    set = import::read_netcdf(path.string(), options);
+  } catch (const import::ImportError&) {
+    std::filesystem::remove(path);
+    return;
+  }
+  // A file shorter than its header says never gives values (a streaming
+  // record count takes the records the file holds).
+  const bool streaming = f.version != 5 && f.records == 0xFFFFFFFFull;
+  FUZZ_CHECK(streaming || file.bytes.size() >= file.data_end,
+             "a file cut short read: " + std::to_string(file.bytes.size()) + " of " +
+                 std::to_string(file.data_end) + " bytes");
+  FUZZ_CHECK(set.grid.has_value(), "no grid");
+  FUZZ_CHECK(set.stations.size() + set.cells_all_missing ==
+                 set.grid->latitude.size() * set.grid->longitude.size(),
+             "cells lost");
+  for (const import::SourceStation& s : set.stations) {
+    FUZZ_CHECK(!s.years.empty(), s.id);
+    for (std::size_t k = 0; k < s.years.size(); ++k) {
+      FUZZ_CHECK(k == 0 || s.years[k - 1].year < s.years[k].year, s.id);
+      for (const std::optional<float>& v : s.years[k].value)
+        FUZZ_CHECK(!v || std::isfinite(*v), s.id);
+    }
+  }
+  FUZZ_CHECK(set.units.size() <= 8, set.units);
+  for (char c : set.units)
+    FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, set.units);
+
+  // The run folder: the parameter file keeps one setting a line.
+  import::RunFolderRequest request;
+  request.out = (scratch() / ("run" + std::to_string(serial))).string();
+  request.source = path.string();
+  try {
+    import::write_run_folder(set, request);
+    const std::string nl = slurp(std::filesystem::path(request.out) / "TARVEN.NL");
+    for (std::size_t k = 0; k < nl.size(); ++k) {
+      if (nl[k] == '\n') FUZZ_CHECK(k > 0 && nl[k - 1] == '\r', "a bare line feed in TARVEN.NL");
+      if (nl[k] == '\r') FUZZ_CHECK(k + 1 < nl.size() && nl[k + 1] == '\n', "a bare CR");
+    }
+    FUZZ_CHECK(nl.find("\r\nVUNITS=") == nl.find("\r\n") && nl.find("\r\nVTIME= ") != nl.npos,
+               "the settings moved");
+  } catch (const import::ImportError& e) {
+    // Years beyond the station list's columns are told with the file.
+    const std::string message = e.what();
+    if (message.find("four columns") != std::string::npos)
+      FUZZ_CHECK(message.find(path.string()) != std::string::npos, message);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(request.out, ec);
+  std::filesystem::remove(path, ec);
 }
 
 }  // namespace tarven::fuzz

@@ -45,4 +45,11 @@ void ghcnm(std::string_view bytes);
 // months must rise with them.
 void cf_time_unit(std::string_view bytes);
 
+// Builds a classic NetCDF file from the bytes (its format, grid, time axis,
+// types, attributes, values, record count, a length cut off), reads it with
+// read_netcdf and, when it reads, writes its run folder; a file shorter
+// than its header says must not read, and the parameter file must keep
+// one setting a line.
+void netcdf_import(std::string_view bytes);
+
 }  // namespace tarven::fuzz

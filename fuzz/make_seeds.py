@@ -122,6 +122,54 @@ def time_unit(calendar, unit, values=()):
     return bytes([calendar]) + unit.encode() + b"\0" + b"".join(struct.pack("<d", v) for v in values)
 
 
+def netcdf_input(version=1, flags=0, nt=24, ny=2, nx=3, type_index=3, unit=0, calendar=0,
+                 year=1951, attributes=0x41, modes=0, units=b"K", huge=None, records=None,
+                 numbers=b"\xfe", cut=None, times=(), values=None):
+    """An input of netcdf_import: the builder's choices in the order it takes them."""
+    # Bits 2-6 are the flags (4 record time, 8 a level dimension, 16 a dimension length
+    # given, 32 a cut, 64 a record count given); the byte modulo 3 picks the format.
+    shape = next(flags + b for b in (0, 1, 2) if (flags + b) % 3 == (1, 2, 5).index(version))
+    out = bytes([shape, nt, ny, nx, type_index, unit, calendar, (year - 1) // 8, attributes,
+                 modes, len(units)]) + units
+    if huge is not None:
+        out += bytes([huge[0]]) + huge[1].to_bytes(4, "little")
+    if records is not None:
+        out += records.to_bytes(4, "little")
+    out += b"".join((t & 0xFFFFFFFF).to_bytes(4, "little") for t in times)
+    out += numbers
+    if values is None:
+        values = bytes((7 * k) % 60 for k in range(nt * ny * nx))
+    out += values
+    if cut is not None:
+        out += cut.to_bytes(2, "little")
+    return out
+
+
+NETCDF_SEEDS = [
+    netcdf_input(),
+    netcdf_input(2, 4, nt=36, ny=1, nx=1, type_index=1, unit=1, calendar=4,
+                 attributes=0x4C, units=b"mm", numbers=b"\x01\x02"),
+    netcdf_input(5, 8, nt=12, ny=3, nx=2, type_index=8, unit=2, calendar=8, attributes=0x60,
+                 numbers=b"\x80", units=b"hPa"),
+    netcdf_input(1, 0, nt=48, ny=1, nx=2, type_index=4, unit=3, calendar=3, attributes=0x50,
+                 numbers=b"\x00\x70", units=b"degC"),
+]
+
+# The findings the target led to, replayed by the ordinary tests
+# (tests/fuzz_cases/netcdf_import/).
+NETCDF_CASES = {
+    "cut-short-fixed": netcdf_input(flags=32, cut=300),
+    "cut-short-records": netcdf_input(2, 4 | 32, nt=48, ny=1, nx=1, cut=4),
+    "cut-short-cdf5": netcdf_input(5, 32, nt=30, ny=1, nx=1, cut=4),
+    "huge-declared-grid": netcdf_input(5, 16, nt=12, ny=1, nx=1, huge=(2, 1 << 27)),
+    "time-axis-without-records": netcdf_input(1, 4 | 64, records=0),
+    "units-with-a-line-break": netcdf_input(units=b"deg\nC"),
+    "units-too-wide-for-vunits": netcdf_input(units=b"degrees Celsius\r\n"),
+    "years-beyond-9999": netcdf_input(nt=2, ny=1, nx=1, modes=1, year=1700,
+                                      times=(14, 46000000), values=b"\x10\x12"),
+}
+
+
 def main():
     """Writes every seed file."""
     seeds = {
@@ -196,6 +244,7 @@ def main():
             time_unit(2, "years since 0001-01-01", [0, 1900, 1900.9]),
             time_unit(4, "days since 2000-02-29", [0, 1, 366]),
         ],
+        "netcdf_import": NETCDF_SEEDS,
     }
     for target, inputs in seeds.items():
         folder = os.path.join(HERE, "seeds", target)
@@ -203,6 +252,11 @@ def main():
         for k, data in enumerate(inputs):
             with open(os.path.join(folder, "seed%02d" % k), "wb") as f:
                 f.write(data)
+    cases = os.path.join(HERE, "..", "tests", "fuzz_cases", "netcdf_import")
+    os.makedirs(cases, exist_ok=True)
+    for name, data in NETCDF_CASES.items():
+        with open(os.path.join(cases, name), "wb") as f:
+            f.write(data)
 
 
 if __name__ == "__main__":

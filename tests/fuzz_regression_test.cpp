@@ -39,6 +39,7 @@ const Target kTargets[] = {
     {"csv_long", fuzz::csv_long},
     {"ghcnm", fuzz::ghcnm},
     {"cf_time_unit", fuzz::cf_time_unit},
+    {"netcdf_import", fuzz::netcdf_import},
 };
 
 // A failed check of the harness aborts the process, which fails the test.

@@ -50,7 +50,8 @@ inline NcAttribute nc_numbers(const std::string& name, nc_type type, std::vector
 
 // What write_nc_grid writes.
 struct NcGrid {
-  int mode = 0;  // nc_create's format: 0 the classic format, NC_NETCDF4
+  int mode = 0;              // nc_create's format: 0 the classic format, NC_NETCDF4
+  bool record_time = false;  // time the unlimited (record) dimension
   std::vector<double> time = {14}, lat = {10}, lon = {20};
   nc_type position_type = NC_DOUBLE;  // the type of the latitude and longitude variables
   std::vector<NcAttribute> time_attributes = {nc_text("units", "days since 1901-01-01")};
@@ -98,8 +99,10 @@ inline void write_nc_grid(const std::string& path, const NcGrid& g) {
   std::vector<int> dims;
   for (const std::string& name : g.order) {
     auto axis = axes.find(name);
-    nc_ok(nc_def_dim(nc, name.c_str(), axis == axes.end() ? 1 : axis->second->size(), &dim[name]),
-          "dimension " + name);
+    const std::size_t length = axis == axes.end()                ? 1
+                               : name == "time" && g.record_time ? NC_UNLIMITED
+                                                                 : axis->second->size();
+    nc_ok(nc_def_dim(nc, name.c_str(), length, &dim[name]), "dimension " + name);
     dims.push_back(dim[name]);
     if (axis == axes.end()) continue;
     nc_ok(nc_def_var(nc, name.c_str(), name == "time" ? NC_DOUBLE : g.position_type, 1, &dim[name],
@@ -112,7 +115,10 @@ inline void write_nc_grid(const std::string& path, const NcGrid& g) {
         g.variable);
   put_attributes(nc, var, g.attributes);
   nc_ok(nc_enddef(nc), "enddef");
-  for (auto& [name, id] : coord) nc_ok(nc_put_var_double(nc, id, axes.at(name)->data()), name);
+  for (auto& [name, id] : coord) {
+    const std::size_t start = 0, count = axes.at(name)->size();
+    if (count > 0) nc_ok(nc_put_vara_double(nc, id, &start, &count, axes.at(name)->data()), name);
+  }
 
   // The values in the variable's order of dimensions.
   const std::size_t nt = g.time.size(), ny = g.lat.size(), nx = g.lon.size();
@@ -135,7 +141,9 @@ inline void write_nc_grid(const std::string& path, const NcGrid& g) {
     const std::size_t source = (t * ny + y) * nx + x;
     stored[e] = g.values.empty() ? double(source) : g.values.at(source);
   }
-  if (!stored.empty()) nc_ok(nc_put_var_double(nc, var, stored.data()), "values");
+  const std::vector<std::size_t> start(g.order.size(), 0);
+  if (!stored.empty())
+    nc_ok(nc_put_vara_double(nc, var, start.data(), length.data(), stored.data()), "values");
   nc_ok(nc_close(nc), "close");
 }
 

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work
 for target in layout_parse field_input parameter_file series_reader whole_run csv_wide csv_long \
-  ghcnm cf_time_unit; do
+  ghcnm cf_time_unit netcdf_import; do
   mkdir -p "$work/corpus/$target"
   inputs=("$work/corpus/$target" "fuzz/seeds/$target")
   [ -d "tests/fuzz_cases/$target" ] && inputs+=("tests/fuzz_cases/$target")

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include "import/netcdf_extent.h"
 #include "import/netcdf_file.h"
+#include "import/netcdf_limits.h"
 
 namespace tarven::import {
 namespace {
@@ -59,6 +61,7 @@ void write_grid_file(const StationGrid& grid, const std::string& path) {
 }
 
 StationGrid read_grid_file(const std::string& path) {
+  check_netcdf_extent(path);
   NetcdfReader f(path);
   std::optional<int> station = f.find_variable(kStationVariable);
   if (!station)
@@ -83,7 +86,8 @@ StationGrid read_grid_file(const std::string& path) {
                         "\": expected its coordinate variable, found none");
     *axis[k] = f.values(*v);
   }
-  g.station.resize(g.axes.latitude.size() * g.axes.longitude.size());
+  g.station.resize(checked_value_count({g.axes.latitude.size(), g.axes.longitude.size()},
+                                       sizeof(std::int32_t), path, "variable \"station\""));
   if (!g.station.empty())
     f.check(nc_get_var_int(f.id(), *station, g.station.data()), "cannot read variable \"station\"");
   return g;

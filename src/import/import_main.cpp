@@ -9,7 +9,7 @@
 
 #include "import/csv_source.h"
 #include "import/ghcnm_source.h"
-#include "import/netcdf_source.h"
+#include "import/netcdf_reader_process.h"
 #include "import/run_folder.h"
 #include "tarven/version.h"
 
@@ -155,7 +155,7 @@ std::string parse(int argc, char** argv, Command& c) {
 SourceSet read_source(const Command& c) {
   if (c.format == "csv") return read_csv_sources(c.files, c.csv);
   if (c.format == "ghcnm") return read_ghcnm(c.files.front(), c.ghcnm);
-  return read_netcdf(c.files.front(), c.netcdf);
+  return read_netcdf_in_reader_process(c.files.front(), c.netcdf);
 }
 
 }  // namespace
@@ -177,7 +177,9 @@ int import_main(int argc, char** argv) {
   if (!error.empty()) return usage_error(error);
   c.request.source = c.files.front();
   // An interrupt waits until the folder is whole, then removes it before it
-  // takes its name: an import either completes or leaves no folder.
+  // takes its name: an import either completes or leaves no folder.  (The
+  // reader of a NetCDF source watches for one itself and ends at once,
+  // before any folder.)
   sigset_t interrupts;
   sigemptyset(&interrupts);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
@@ -207,6 +209,7 @@ int import_main(int argc, char** argv) {
           "%zu values with a quality-control flag left out at %zu stations "
           "(stations.csv, column dropped_flagged)\n",
           s.dropped_flagged, s.stations_flagged);
+    for (const std::string& n : source.notes) std::printf("note: %s\n", n.c_str());
     for (const std::string& w : s.warnings) std::printf("note: %s\n", w.c_str());
     if (s.stations <= 350) {
       std::printf("run it: cd %s && tarven TARVEN.NL\n", c.request.out.c_str());

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "import/netcdf_limits.h"
+
 namespace tarven::import {
 namespace {
 
@@ -30,6 +32,14 @@ int rename_no_replace(const std::string& temporary, const std::string& path) {
 
 void nc_check(int status, const std::string& file, const std::string& what) {
   if (status == NC_NOERR) return;
+  // A failed allocation comes back as the library's code or as an errno
+  // (E2BIG from a count too large for any buffer).
+  if (status == NC_ENOMEM || status == ENOMEM || status == E2BIG)
+    throw ImportError("file \"" + file + "\": " + what +
+                      ": the NetCDF library did not get the memory it asked for (" +
+                      nc_strerror(status) +
+                      "); the file declares more than it holds, or it needs more than "
+                      "TARVEN_IMPORT_MEMORY=MiB allows");
   throw ImportError("file \"" + file + "\": " + what + ": " + nc_strerror(status));
 }
 
@@ -157,8 +167,10 @@ std::optional<NumberAttribute> NetcdfReader::number_attribute(int varid, const c
 }
 
 std::vector<double> NetcdfReader::values(int varid) const {
-  std::size_t count = 1;
-  for (int dim : variable_dimensions(varid)) count *= dimension_length(dim);
+  std::vector<std::size_t> lengths;
+  for (int dim : variable_dimensions(varid)) lengths.push_back(dimension_length(dim));
+  const std::size_t count = checked_value_count(lengths, sizeof(double), path_,
+                                                "variable \"" + variable_name(varid) + "\"");
   std::vector<double> v(count);
   if (count > 0)
     check(nc_get_var_double(id_, varid, v.data()),

@@ -15,7 +15,7 @@
 namespace tarven::import {
 
 // Throws an ImportError "file "FILE": WHAT: the library's message" unless
-// status is NC_NOERR.
+// status is NC_NOERR; a failed allocation is told as one.
 void nc_check(int status, const std::string& file, const std::string& what);
 
 // The name of a NetCDF value type for messages ("short", "float").

@@ -14,8 +14,11 @@
 #include <numeric>
 
 #include "import/netcdf_axes.h"
+#include "import/netcdf_extent.h"
 #include "import/netcdf_file.h"
+#include "import/netcdf_limits.h"
 #include "import/netcdf_values.h"
+#include "tarven/types.h"
 
 namespace tarven::import {
 namespace {
@@ -73,13 +76,12 @@ bool numeric(nc_type t) {
 
 // The monthly values of every cell, one float per cell and time step (NaN
 // for missing), read one slab of the outermost dimension longer than one
-// at a time.
+// at a time.  The grid's size was checked before.
 std::vector<float> read_cells(const NetcdfReader& f, int varid, const VariableAxes& a,
                               const ValueRules& rules) {
   const std::size_t rank = a.lengths.size();
   const std::size_t nt = a.lengths[a.time], ny = a.lengths[a.latitude], nx = a.lengths[a.longitude];
   std::vector<float> cells(ny * nx * nt, std::numeric_limits<float>::quiet_NaN());
-  if (cells.empty()) return cells;
   std::size_t outer = 0;
   while (outer + 1 < rank && a.lengths[outer] == 1) ++outer;
   std::vector<std::size_t> start(rank, 0), count(a.lengths);
@@ -117,37 +119,133 @@ std::vector<float> read_cells(const NetcdfReader& f, int varid, const VariableAx
   return cells;
 }
 
+// Each axis of the data variable has at least one step, and the grid's
+// values fit the memory a source may take: a float for each and a double
+// while it is read.
+std::uint64_t check_grid_size(const NetcdfReader& f, const std::string& name,
+                              const VariableAxes& a) {
+  const std::string where = "variable \"" + name + "\"";
+  const std::pair<std::size_t, int> axes[] = {{a.time, a.time_variable},
+                                              {a.latitude, a.latitude_variable},
+                                              {a.longitude, a.longitude_variable}};
+  for (auto [position, coordinate] : axes)
+    if (a.lengths[position] == 0)
+      throw ImportError("file \"" + f.path() + "\": " + where + " (" + lengths_text(a.lengths) +
+                        "): its axis \"" + f.variable_name(coordinate) +
+                        "\" has no steps; expected at least one");
+  constexpr std::size_t kBytes = sizeof(float) + sizeof(double);
+  return checked_value_count(a.lengths, kBytes, f.path(), where) * kBytes;
+}
+
+// A character of a text shown in a message: a control character as \n,
+// \r, \t or \xNN.
+std::string shown(const std::string& text) {
+  std::string s;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      s += "\\n";
+    else if (c == '\r')
+      s += "\\r";
+    else if (c == '\t')
+      s += "\\t";
+    else if (u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      s += buf;
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+// Whether a byte is a control character (ASCII's, and DEL).
+bool control_character(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+// The units as the parameter file's VUNITS holds them: with control
+// characters each made a blank and the blanks at either end dropped; cut
+// to the field's width (before a character of several bytes that would be
+// cut).  Units that need neither stay as they are; others get a note.
+std::string record_units(const GridValues& g, std::vector<std::string>& notes) {
+  constexpr std::size_t kWidth = std::size_t(decltype(RUNPARMS::VUNITS)::size());
+  std::string u = g.units;
+  const bool control = std::any_of(u.begin(), u.end(), control_character);
+  if (control) {
+    std::replace_if(u.begin(), u.end(), control_character, ' ');
+    const std::size_t first = u.find_first_not_of(' ');
+    u = first == std::string::npos ? "" : u.substr(first, u.find_last_not_of(' ') - first + 1);
+  }
+  const bool wide = u.size() > kWidth;
+  if (wide) {
+    std::size_t n = kWidth;
+    while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80) --n;
+    u.resize(n);
+    while (!u.empty() && u.back() == ' ') u.pop_back();
+  }
+  if (control || wide)
+    notes.push_back(
+        "file \"" + g.file + "\": the units \"" + shown(g.units) + "\" of variable \"" +
+        g.variable + "\" " + (control ? std::string("hold control characters") : std::string()) +
+        (control && wide ? " and " : "") +
+        (wide ? "are longer than the " + std::to_string(kWidth) + " characters that VUNITS holds"
+              : std::string()) +
+        "; TARVEN.NL gives them as \"" + u + "\"");
+  return u;
+}
+
 }  // namespace
 
-SourceSet read_netcdf(const std::string& file, const NetcdfOptions& options) {
+GridValues read_grid_values(const std::string& file, const NetcdfOptions& options,
+                            const std::function<void(std::uint64_t bytes)>& before_values) {
+  check_netcdf_extent(file);
   NetcdfReader f(file);
   const int varid = data_variable(f, options.variable);
-  const std::string name = f.variable_name(varid);
+  GridValues g;
+  g.file = file;
+  g.variable = f.variable_name(varid);
   if (!numeric(f.variable_type(varid)))
-    throw ImportError("file \"" + file + "\": variable \"" + name +
+    throw ImportError("file \"" + file + "\": variable \"" + g.variable +
                       "\": expected numbers, found values of type " +
                       nc_type_name(f.variable_type(varid)));
   const VariableAxes axes = find_axes(f, varid, options);
-  const std::vector<YearMonth> months = time_axis_months(f, axes.time_variable, name);
-  SourceSet set;
-  SourceGrid grid;
-  grid.latitude_name = f.variable_name(axes.latitude_variable);
-  grid.longitude_name = f.variable_name(axes.longitude_variable);
-  grid.latitude = position_axis(f, axes.latitude_variable, true);
-  grid.longitude = position_axis(f, axes.longitude_variable, false);
-  set.units = f.text_attribute(varid, "units").value_or("");
+  const std::uint64_t bytes = check_grid_size(f, g.variable, axes);
+  if (before_values) before_values(bytes);
+  g.months = time_axis_months(f, axes.time_variable, g.variable);
+  g.grid.latitude_name = f.variable_name(axes.latitude_variable);
+  g.grid.longitude_name = f.variable_name(axes.longitude_variable);
+  g.grid.latitude = position_axis(f, axes.latitude_variable, true);
+  g.grid.longitude = position_axis(f, axes.longitude_variable, false);
+  g.units = f.text_attribute(varid, "units").value_or("");
   const ValueRules rules(f, varid, options.missing_codes);
-  const std::vector<float> cells = read_cells(f, varid, axes, rules);
+  g.cells = read_cells(f, varid, axes, rules);
+  return g;
+}
+
+SourceSet grid_stations(const GridValues& g) {
+  SourceSet set;
+  set.units = record_units(g, set.notes);
+  const std::vector<YearMonth>& months = g.months;
+  const SourceGrid& grid = g.grid;
+  const std::string& file = g.file;
+  const std::string& name = g.variable;
 
   // The time steps in calendar order, and the steps of each year.
   const std::size_t nt = months.size(), ny = grid.latitude.size(), nx = grid.longitude.size();
+  if (g.cells.size() != nt * ny * nx)
+    throw ImportError("file \"" + file + "\": variable \"" + name + "\": expected " +
+                      std::to_string(nt) + " x " + std::to_string(ny) + " x " + std::to_string(nx) +
+                      " values, found " + std::to_string(g.cells.size()));
   std::vector<std::size_t> order(nt);
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return months[a] < months[b]; });
   for (std::size_t y = 0; y < ny; ++y) {
     for (std::size_t x = 0; x < nx; ++x) {
-      const float* v = &cells[(y * nx + x) * nt];
+      const float* v = g.cells.data() + (y * nx + x) * nt;
       SourceStation s;
       s.id = "cell " + std::to_string(y) + "," + std::to_string(x);
       s.name = position_name(grid.latitude[y], grid.longitude[x]);
@@ -171,9 +269,10 @@ SourceSet read_netcdf(const std::string& file, const NetcdfOptions& options) {
           any = true;
         }
         if (any) {
-          sy.origin = file + ", variable " + name + ", " + s.id + ", time step" +
-                      (first == last ? " " + std::to_string(first)
-                                     : "s " + std::to_string(first) + "-" + std::to_string(last));
+          const std::string steps = first == last
+                                        ? " " + std::to_string(first)
+                                        : "s " + std::to_string(first) + "-" + std::to_string(last);
+          sy.origin = file + ", variable " + name + ", " + s.id + ", time step" + steps;
           s.years.push_back(std::move(sy));
         }
         k = end;
@@ -184,8 +283,12 @@ SourceSet read_netcdf(const std::string& file, const NetcdfOptions& options) {
         set.stations.push_back(std::move(s));
     }
   }
-  set.grid = std::move(grid);
+  set.grid = grid;
   return set;
+}
+
+SourceSet read_netcdf(const std::string& file, const NetcdfOptions& options) {
+  return grid_stations(read_grid_values(file, options));
 }
 
 }  // namespace tarven::import

@@ -2,9 +2,12 @@
 // or NetCDF-4): each grid cell with data becomes a station.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "import/cf_time.h"
 #include "import/source_series.h"
 
 namespace tarven::import {
@@ -39,6 +42,33 @@ struct NetcdfOptions {
 // to the value after unpacking.  A cell's id is "cell Y,X" (its zero-based
 // indices into the latitude and longitude axes), its name its position
 // such as "41.25N 12.75E".
+//
+// Before the library opens it, the file must be as long as its header
+// says (a cut-short file is an ImportError naming what is missing), and
+// the grid's number of values must neither overflow nor need more memory
+// than reader_memory_limit() allows.  The units, which the parameter
+// file's VUNITS carries in 8 characters on one line, lose their control
+// characters and what does not fit, with a note in SourceSet::notes.
 SourceSet read_netcdf(const std::string& file, const NetcdfOptions& options);
+
+// The values of the data variable as the file holds them, before they
+// become stations: read_netcdf in two steps, the first of which alone
+// calls the NetCDF library (and may run in a process of its own).
+struct GridValues {
+  std::string file, variable;     // the file and the data variable's name
+  std::vector<YearMonth> months;  // the month of each time step
+  SourceGrid grid;                // the latitude and longitude axes
+  std::string units;              // the variable's units attribute, as it is
+  std::vector<float> cells;       // (y * nx + x) * nt + t; NaN for a missing value
+};
+
+// The first step of read_netcdf: the file checked and read.  Once the
+// grid's size is known and checked, before any value is read,
+// before_values (when given) is called with the bytes the values need.
+GridValues read_grid_values(const std::string& file, const NetcdfOptions& options,
+                            const std::function<void(std::uint64_t bytes)>& before_values = {});
+
+// The second step: a station for each cell with a value.
+SourceSet grid_stations(const GridValues& values);
 
 }  // namespace tarven::import

@@ -162,9 +162,14 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
       ++summary.stations_empty;
       continue;
     }
-    if (first < 0 || last > 9999)
-      throw ImportError("station " + s.id + ": years " + std::to_string(first) + "-" +
+    if (first < 0 || last > 9999) {
+      // Named by where the year that does not fit came from.
+      std::string origin = request.source;
+      for (const SourceYear& y : s.years)
+        if (y.year == (first < 0 ? first : last) && !y.origin.empty()) origin = y.origin;
+      throw ImportError(origin + ": station " + s.id + ": years " + std::to_string(first) + "-" +
                         std::to_string(last) + " do not fit the station list's four columns");
+    }
     stations.push_back(&s);
     years.emplace_back(first, last);
   }

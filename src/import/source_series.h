@@ -71,6 +71,7 @@ struct SourceSet {
   std::optional<SourceGrid> grid;       // for a gridded source
   std::string units;                    // the values' unit, when the source says it
   std::size_t cells_all_missing = 0;    // grid cells left out: no value at all
+  std::vector<std::string> notes;       // texts of the source changed to fit, for the output
 };
 
 }  // namespace tarven::import
