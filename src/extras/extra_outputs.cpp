@@ -22,6 +22,7 @@
 #include "extras/red_noise_columns.h"
 #include "extras/series_panel.h"
 #include "extras/tables.h"
+#include "input/file_names.h"
 #include "input/variable_labels.h"
 #include "layout/new_file.h"
 #include "layout/record_layout.h"
@@ -71,28 +72,6 @@ std::string trimmed(const Text<N>& t) {
 
 }  // namespace
 
-void write_new_file(std::string_view name, std::string_view bytes) {
-  const std::string path(name);
-  PendingFile file;
-  if (!file.start(path)) {
-    const int err = errno;
-    if (err == EEXIST)
-      fail("cannot create file \"" + path + "\": a file of that name exists (it is left as it is)");
-    fail("cannot create file \"" + path + "\": " + std::strerror(err));
-  }
-  std::fwrite(bytes.data(), 1, bytes.size(), file.stream());
-  std::string why;
-  if (!file.finish(why)) fail("cannot write file \"" + path + "\": " + why);
-}
-
-std::string beside_report(std::string_view report, std::string_view extension) {
-  std::string name = trimmed_name(report);
-  const std::size_t dot = name.rfind('.');
-  const std::size_t slash = name.rfind('/');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
-  return name + std::string(extension);
-}
-
 void check_summary_names(const ExtraOutputs& outputs) {
   std::vector<std::string> names;
   if (outputs.overview)
@@ -139,15 +118,6 @@ void write_overview(ExtraOutputs& outputs) {
                        .reports_folder = ".",
                        .report_names = outputs.reports,
                        .peaks = "peaks.csv"});
-}
-
-Text<4> variable_label(const INT& IVAR) {
-  Text<4> VLABEL;
-  if (IVAR < 1 || IVAR > 7) return VLABEL;
-  Text<7> MLABEL;
-  const INT MONTH = 1;
-  SETNAM(IVAR, MONTH, MONTH, MLABEL, VLABEL);
-  return VLABEL;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "extras/ar1_surrogates.h"
 #include "extras/periodogram_plot.h"
+#include "tarven/station_result.h"
 #include "tarven/types.h"
 
 namespace tarven {
@@ -34,30 +35,6 @@ struct ExtraOutputs {
   std::vector<std::string> reports;   // with overview: the report of each summary line
 };
 
-// What one station and month of a run gave, as the extras read it.  The
-// spectrum is absent for a station skipped for too small a variance.
-struct StationResult {
-  std::string_view report;  // the report's file name
-  const RUNPARMS& P;
-  const STATION& S;
-  const SERIES& D;
-  const SPECTRUM* F = nullptr;  // the periodogram, or nullptr when skipped
-  REAL SNS = 0;                 // the frequency scale of the run
-  REAL FAC = 0;                 // the station's phase offset
-  bool FREQ_SHOWN = false;      // FREQ holds the frequencies as the report shows them
-  INT NFIRST = 0, NLAST = 0;    // the station's years as the report shows them
-  Text<7> MLABEL{};             // the period label of the report heading
-  REAL AVG = 0, SD = 0;         // mean and standard deviation of the selected entries
-};
-
-// Creates the file name, which must not exist yet, and writes bytes into
-// it; an existing name or a failure to write stops the run with an error.
-void write_new_file(std::string_view name, std::string_view bytes);
-
-// The name of the file beside a report: the report's name with its
-// extension (from the last point on) replaced by extension.
-std::string beside_report(std::string_view report, std::string_view extension);
-
 // At the start of a run with a summary: stops the run with an error when a
 // file stands under the name of the summary or, with the overview, of the
 // page or the peak table beside it.  The summary and the peak table come
@@ -71,9 +48,6 @@ void close_summary(ExtraOutputs& outputs);
 // At the normal end of a run with the overview: writes the overview page
 // beside the summary (an existing name stops the run with an error).
 void write_overview(ExtraOutputs& outputs);
-
-// The variable label of IVAR (TEMP ...), blank for a code outside 1 to 7.
-Text<4> variable_label(const INT& IVAR);
 
 // Writes the requested files of one station and month after its report,
 // which is whole: for an analysed station the band table and the picture

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "extras/csv.h"
-#include "extras/extra_outputs.h"
 #include "input/file_names.h"
+#include "input/variable_labels.h"
 #include "layout/record_layout.h"
 
 namespace tarven {

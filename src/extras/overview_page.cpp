@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "extras/coastlines.h"
-#include "extras/extra_outputs.h"
 #include "extras/overview_data.h"
 #include "extras/page_assets.h"
 #include "extras/plplot_loading.h"
+#include "layout/run_stop.h"
 
 namespace tarven {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "extras/extra_outputs.h"
 #include "extras/monte_carlo.h"
 #include "stats/ar1_persistence.h"
+#include "tarven/station_result.h"
 
 namespace tarven {
 

@@ -66,4 +66,13 @@ void MKFNAM(const INT& IVAR, const INT& KFORM, const INT& MONTH, const INT& IDNU
   }
 }
 
+std::string beside_report(std::string_view report, std::string_view extension) {
+  while (!report.empty() && report.back() == ' ') report.remove_suffix(1);
+  std::string name(report);
+  const std::size_t dot = name.rfind('.');
+  const std::size_t slash = name.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+  return name + std::string(extension);
+}
+
 }  // namespace tarven

@@ -1,6 +1,9 @@
 // Report file names from variable, month and station number.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "tarven/kinds.h"
 
 namespace tarven {
@@ -13,5 +16,10 @@ void UICHAR(const INT& NUM, INT& NDIG, Text<20>& STR);
 // 2) or the station's own digits, then the extension of KEXT.
 void MKFNAM(const INT& IVAR, const INT& KFORM, const INT& MONTH, const INT& IDNUM, const INT& KEXT,
             Text<12>& FNAME);
+
+// The name of the file beside a report: the report's name without its
+// trailing blanks, its extension (from the last point on) replaced by
+// extension.
+std::string beside_report(std::string_view report, std::string_view extension);
 
 }  // namespace tarven

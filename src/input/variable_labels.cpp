@@ -54,4 +54,13 @@ void SETNAM(const INT& IVAR, const INT& MONTH, const INT& MONTH2, Text<7>& MLABE
   }
 }
 
+Text<4> variable_label(const INT& IVAR) {
+  Text<4> VLABEL;
+  if (IVAR < 1 || IVAR > 7) return VLABEL;
+  Text<7> MLABEL;
+  const INT MONTH = 1;
+  SETNAM(IVAR, MONTH, MONTH, MLABEL, VLABEL);
+  return VLABEL;
+}
+
 }  // namespace tarven

@@ -9,4 +9,7 @@ namespace tarven {
 // month codes MONTH to MONTH2; stops the run for a variable outside 1 to 7.
 void SETNAM(const INT& IVAR, const INT& MONTH, const INT& MONTH2, Text<7>& MLABEL, Text<4>& VLABEL);
 
+// The variable label of IVAR (TEMP ...), blank for a code outside 1 to 7.
+Text<4> variable_label(const INT& IVAR);
+
 }  // namespace tarven

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/run_stop.h"
 #include "tarven/kinds.h"
 
 namespace tarven {
@@ -192,21 +193,6 @@ void rewind(INT unit);
 
 // Closes a unit; its file stays on disk.
 void close(INT unit);
-
-// A stop of the run: with a text (the normal end) or without one (after an
-// error).  A failure of the record layer carries its report.
-struct RunStop {
-  bool with_text = false;
-  std::string text;
-  std::string report;
-};
-
-// Stop of the run without a text (after an error message).
-[[noreturn]] void stop();
-// Stop of the run with a text (the normal end).
-[[noreturn]] void stop(std::string_view text);
-// A run-time error of the record layer: the report, then the plain stop.
-[[noreturn]] void fail(std::string report);
 
 // Writes what a stop writes (the console's final line break, then the
 // report and the stop line on err) and returns the exit status: 0 after a

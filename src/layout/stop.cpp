@@ -1,15 +1,9 @@
-// The stop of the run.
+// The end of a run: what a stop writes, and the closing of its files.
 #include <string>
 
 #include "layout/record_layout.h"
 
 namespace tarven {
-
-void stop() { throw RunStop{false, "", ""}; }
-
-void stop(std::string_view text) { throw RunStop{true, std::string(text), ""}; }
-
-void fail(std::string report) { throw RunStop{false, "", "tarven: " + std::move(report)}; }
 
 int finish(const RunStop& s, std::FILE* err) {
   close_all_units();

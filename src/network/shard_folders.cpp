@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "extras/csv.h"
+#include "input/file_names.h"
 #include "network/folder_lock.h"
 #include "network/shard_options.h"
 #include "network/text_files.h"
@@ -93,7 +94,7 @@ bool gathered_files(const Plan& p, const Shard& s, const std::string& summary,
     const std::string report = station_report_name(
         p.network.tpl, std::int32_t(std::atol(f[station].c_str())), std::atoi(f[month].c_str()));
     if (std::find(s.reports.begin(), s.reports.end(), report) == s.reports.end()) return false;
-    for (const std::string& e : extensions) files.push_back(beside_report_name(report, e));
+    for (const std::string& e : extensions) files.push_back(beside_report(report, e));
   }
   return true;
 }
@@ -156,7 +157,7 @@ bool clean_shard(const Plan& p, const Shard& s, std::string& why) {
   const std::vector<std::string> extensions = beside_report_extensions(p.tarven_options);
   for (const std::string& r : s.reports) {
     std::vector<std::string> names = {r};
-    for (const std::string& e : extensions) names.push_back(beside_report_name(r, e));
+    for (const std::string& e : extensions) names.push_back(beside_report(r, e));
     for (const std::string& n : names) {
       gone.push_back(s.dir / n);
       gone.push_back(p.out / "reports" / n);

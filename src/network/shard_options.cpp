@@ -45,11 +45,6 @@ std::vector<std::string> beside_report_extensions(const std::vector<std::string>
   return extensions;
 }
 
-std::string beside_report_name(const std::string& report, const std::string& extension) {
-  const std::size_t dot = report.rfind('.');
-  return report.substr(0, dot) + extension;
-}
-
 std::vector<std::string> shard_arguments(bool overview, const std::vector<std::string>& options) {
   std::vector<std::string> args = {"TARVEN.NL", "--summary", "summary.csv"};
   if (overview) args.push_back("--overview");

@@ -41,10 +41,6 @@ const ShardOption* find_shard_option(std::string_view a);
 // --plot-format png), in the table's order.
 std::vector<std::string> beside_report_extensions(const std::vector<std::string>& options);
 
-// The name of the file beside a report (T0112345.DFT) with the extension
-// given (T0112345.csv).
-std::string beside_report_name(const std::string& report, const std::string& extension);
-
 // The arguments of a shard's run after the program: its parameter file,
 // its summary, --overview when the shards write their peak tables, then
 // the options.
