@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the fuzz preset, build folder build-fuzz) and runs
 # each for a few seconds on its seeds and saved cases, so that the fuzz build
-# and the targets cannot break unseen.  Longer runs: see CONTRIBUTING.md.
+# and the targets cannot break unseen.  Longer runs: see docs/dev/fuzzing.md.
 #   tools/fuzz_smoke.sh [SECONDS]      (default 5 per target)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Redraws docs/overview-page.png, the README's screenshot of the overview page.
+"""Redraws docs/overview-page.png, the overview page's screenshot in docs/guide/outputs.md.
 
     tools/make_docs_overview.py
 

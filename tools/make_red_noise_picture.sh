@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Redraws docs/red-noise-R0404711.svg (and its PNG rendering), the README's
-# example of a test against red noise: the April stages of a river gauge,
-# 1901-2000, an AR(1) series of lag-one correlation 0.7 with some years
-# missing (made here with Python's random module, seed 16), run through
-# the built program with --monte-carlo 1000 --csv --plot --summary.  Prints
+# Redraws docs/red-noise-R0404711.svg (and its PNG rendering), the example
+# of a test against red noise in docs/guide/red-noise.md: the April stages
+# of a river gauge, 1901-2000, an AR(1) series of lag-one correlation 0.7
+# with some years missing (made here with Python's random module, seed 16),
+# run through the built program with --monte-carlo 1000 --csv --plot --summary.  Prints
 # the summary and the band table's first rows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

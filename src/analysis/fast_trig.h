@@ -3,7 +3,7 @@
 // error bound, accepted only where both ends of its error interval round to
 // the same REAL, else the long double function.  The kernels (SSE2, AVX2,
 // AVX-512) evaluate it on lanes (lane_trig.h); the proof of the bound is in
-// docs/fast-periodogram.md.
+// docs/dev/fast-periodogram.md.
 #pragma once
 
 #include "analysis/kernels.h"

@@ -2,7 +2,7 @@
 // lanes_sse2.h, lanes_avx2.h or lanes_avx512.h: lane j gives the cosine of
 // the angle XH + XL and the sine of the REAL angle A, each rounded to REAL,
 // bit for bit as (REAL)cosl and (REAL)sinl, or is left open for the long
-// double functions.  The proof is in docs/fast-periodogram.md.  Included
+// double functions.  The proof is in docs/dev/fast-periodogram.md.  Included
 // only by the lanes_*.cpp files, after the lane type, inside its target
 // region.
 #pragma once

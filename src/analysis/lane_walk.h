@@ -4,7 +4,7 @@
 // the means, and the five running sums in double with a proved interval,
 // each step checked to round to the REAL the extended step gives.  Lanes
 // the intervals cannot decide go to the extended steps of station_sums.h.
-// The argument is in docs/fast-periodogram.md.  Included only by the
+// The argument is in docs/dev/fast-periodogram.md.  Included only by the
 // lanes_*.cpp files, after lane_trig.h, inside their target regions.
 #pragma once
 

@@ -11,7 +11,7 @@ namespace tarven::lanes {
 inline constexpr int kMaxLanes = 8;
 
 // The relative width of a running sum's interval that the argument proves
-// (docs/fast-periodogram.md); a wider one only decides fewer steps.
+// (docs/dev/fast-periodogram.md); a wider one only decides fewer steps.
 inline constexpr double kSumWidth = 0x1p-50;
 
 // The terms of a station's valid observations k = 0 to valid_count - 1.

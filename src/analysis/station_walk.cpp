@@ -4,7 +4,7 @@
 // valid observations, every running sum with the literal walk's expression
 // in its index order, and the groups over threads while the calling thread
 // writes the console lines.  Why the bits are the literal walk's:
-// docs/fast-periodogram.md.
+// docs/dev/fast-periodogram.md.
 #include "analysis/station_walk.h"
 
 #include <atomic>

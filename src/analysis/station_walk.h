@@ -1,7 +1,7 @@
 // The station walk of the periodogram: what every frequency would redo
 // identically done once per station, the frequencies spread over threads,
 // with the results of the literal walk bit for bit (see the file's
-// comments and docs/fast-periodogram.md).
+// comments and docs/dev/fast-periodogram.md).
 #pragma once
 
 #include <cstdint>

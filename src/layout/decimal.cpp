@@ -1,6 +1,6 @@
 // The fast exact conversions of a float: the 18 significant digits of
 // to_decimal and the fixed form of fixed_decimal, with 64- and 128-bit
-// integers (docs/decimal-output.md gives the argument); and the rounding of
+// integers (docs/dev/decimal-output.md gives the argument); and the rounding of
 // a decimal form by the layouts' tie rule.
 #include "layout/decimal.h"
 

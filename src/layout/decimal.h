@@ -1,6 +1,6 @@
 // Exact decimal digits of a 32-bit float: rounded to 18 significant digits,
 // or to a fixed number of decimals by the tie rule of the layouts.
-// docs/decimal-output.md shows why the integer arithmetic is exact.
+// docs/dev/decimal-output.md shows why the integer arithmetic is exact.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,7 @@ from tarven._reports import float32_from_text
 
 
 def test_heading_of_the_readme_report():
-    """The numbers of "Reading a report" in the README."""
+    """The numbers of "Reading a report" in docs/guide/reports.md."""
     table, h = tarven.read_report(EXAMPLES / "temperature" / "expected" / "T0106260.DFT")
     assert (h["station"], h["name"], h["latitude"], h["longitude"], h["elevation"]) == (
         6260, "NORTHFIELD", 52.1, 5.2, 2.0)
