@@ -310,8 +310,8 @@ TEST(ImportEndToEnd, BadSourcesStopAndLeaveNoFolder) {
           csv += "S" + std::to_string(st) + "," + std::to_string(y) + "-" + (m < 10 ? "0" : "") +
                  std::to_string(m) + "," + temperature_text(y, m - 1) + "\n";
     ASSERT_EQ(mkfifo(big.file("many.csv").c_str(), 0600), 0);
-    const pid_t import = start_in(big, {TARVEN_IMPORT_BIN, "csv", "many.csv", "--layout", "long",
-                                        "--out", "run"});
+    const pid_t import =
+        start_in(big, {TARVEN_IMPORT_BIN, "csv", "many.csv", "--layout", "long", "--out", "run"});
     const int source = open_once_read(big.file("many.csv"), import);
     if (source >= 0) {
       kill(import, SIGTERM);
