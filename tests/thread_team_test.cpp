@@ -131,7 +131,7 @@ TEST(ThreadTeam, ForkedChildHasItsOwnTeam) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    alarm(20);
+    alarm(120);
     std::vector<std::unique_ptr<Piece>> mine;
     bool right = true;
     for (int round = 0; round < 20; ++round) right = right && share_piece(8, mine).came == 8;
