@@ -3,17 +3,21 @@
 // independent fit of the source values; a run folder built by hand and the
 // same data through the import give identical reports; bad sources stop
 // with their message and leave no folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "netcdf_fixture.h"
@@ -30,6 +34,64 @@ int run_in(const TempDir& dir, const std::string& command) {
       "cd '" + dir.path().string() + "' && " + command + " </dev/null >.stdout 2>.stderr";
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Starts the command argv in dir, its output in .stdout and .stderr;
+// returns its pid.
+pid_t start_in(const TempDir& dir, const std::vector<std::string>& argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    FILE* in = std::freopen("/dev/null", "r", stdin);
+    FILE* out = std::freopen(".stdout", "w", stdout);
+    FILE* err = std::freopen(".stderr", "w", stderr);
+    if (!in || !out || !err) _exit(127);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The pipe at path opened for writing as soon as a process has opened it
+// for reading; -1 when the process pid has ended first, or when no reader
+// has come after two minutes (a process that hangs).
+int open_once_read(const std::string& path, pid_t pid) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < give_up) {
+    // Without a reader the opening fails at once (ENXIO).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    siginfo_t ended{};
+    if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+      return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+// Writes bytes to the pipe fd (as far as its reader takes them) and closes
+// it.
+void give_all(int fd, const std::string& bytes) {
+  // A reader that has gone gives EPIPE here instead of ending the test.
+  sigset_t pipe_signal, before;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  ::close(fd);
+  const timespec now{};
+  sigtimedwait(&pipe_signal, nullptr, &now);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Checks the reports in dir/sub with the independent fit of
@@ -350,7 +412,10 @@ TEST(ImportEndToEnd, BadSourcesStopAndLeaveNoFolder) {
     EXPECT_NE(dir.read(".stderr").find(c.expected), std::string::npos) << dir.read(".stderr");
     EXPECT_FALSE(fs::exists(dir.path() / "run"));
   }
-  // An interrupt waits for the folder and removes it.
+  // An interrupt waits for the folder and removes it.  The source is a
+  // pipe: the signal is sent once the import has opened it (its interrupts
+  // held back by then) and before it has the rest of its source, so that
+  // it surely comes while the import runs.
   {
     TempDir big;
     std::string csv = "station,date,value\n";
@@ -359,15 +424,22 @@ TEST(ImportEndToEnd, BadSourcesStopAndLeaveNoFolder) {
         for (int m = 1; m <= 12; ++m)
           csv += "S" + std::to_string(st) + "," + std::to_string(y) + "-" + (m < 10 ? "0" : "") +
                  std::to_string(m) + "," + temperature_text(y, m - 1) + "\n";
-    big.write("many.csv", csv);
-    const std::string cmd = "cd '" + big.path().string() +
-                            "' && ('" TARVEN_IMPORT_BIN
-                            "' csv many.csv --layout long --out run & pid=$!; sleep 0.2; "
-                            "kill -TERM $pid; wait $pid; echo $? >.status) 2>.stderr";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(mkfifo(big.file("many.csv").c_str(), 0600), 0);
+    const pid_t import =
+        start_in(big, {TARVEN_IMPORT_BIN, "csv", "many.csv", "--layout", "long", "--out", "run"});
+    const int source = open_once_read(big.file("many.csv"), import);
+    if (source >= 0) {
+      kill(import, SIGTERM);
+      give_all(source, csv);
+    } else {
+      kill(import, SIGKILL);  // one that hangs
+    }
+    int status = 0;
+    waitpid(import, &status, 0);
+    ASSERT_GE(source, 0) << "the import never opened its source: " << big.read(".stderr");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(big.read(".stderr"), "tarven-import: interrupted; the folder run was removed\n");
     EXPECT_FALSE(fs::exists(big.path() / "run")) << "an interrupted import leaves no folder";
-    const std::string status = big.read(".status");
-    EXPECT_TRUE(status == "1\n" || status == "143\n") << status;
   }
   // A bad command line is told with the usage and status 2.
   TempDir dir;

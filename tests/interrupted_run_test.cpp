@@ -89,9 +89,10 @@ struct SlowRun {
 };
 
 // Waits until the folder holds a file whose name starts with prefix; false
-// after ten seconds.
+// only when none has come after two minutes (a run that hangs).
 bool wait_for(const TempDir& dir, const std::string& prefix) {
-  for (int k = 0; k < 10000; ++k) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < give_up) {
     for (const auto& e : fs::directory_iterator(dir.path()))
       if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -99,19 +100,27 @@ bool wait_for(const TempDir& dir, const std::string& prefix) {
   return false;
 }
 
-// The reports of a run of the same folder that nothing interrupts.
-std::map<std::string, std::string> clean_reports(int stations) {
+// A run of the folder that nothing interrupts: its reports, and the time
+// from its start to its end on this machine as it is loaded now.
+struct CleanRun {
+  std::map<std::string, std::string> reports;
+  std::chrono::steady_clock::duration took{};
+};
+
+CleanRun clean_run(int stations) {
   SlowRun run(stations);
+  CleanRun clean;
+  const auto started = std::chrono::steady_clock::now();
   int status = 0;
   waitpid(run.start(), &status, 0);
+  clean.took = std::chrono::steady_clock::now() - started;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::map<std::string, std::string> reports;
-  for (const std::string& n : run.made()) reports[n] = run.dir.read(n);
-  return reports;
+  for (const std::string& n : run.made()) clean.reports[n] = run.dir.read(n);
+  return clean;
 }
 
 TEST(InterruptedRun, SignalsRemoveTheReportBeingWritten) {
-  const auto clean = clean_reports(2);
+  const auto clean = clean_run(2).reports;
   ASSERT_EQ(clean.size(), 2u);
   const struct {
     int signal;
@@ -121,7 +130,7 @@ TEST(InterruptedRun, SignalsRemoveTheReportBeingWritten) {
     SCOPED_TRACE(s.name);
     SlowRun run(2);
     const pid_t pid = run.start();
-    ASSERT_TRUE(wait_for(run.dir, "T0100102.DFT.incomplete-"));
+    ASSERT_TRUE(wait_for(run.dir, "T0100102.DFT.incomplete-")) << "the second report never began";
     kill(pid, s.signal);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -141,7 +150,7 @@ TEST(InterruptedRun, SignalsRemoveTheReportBeingWritten) {
 TEST(InterruptedRun, AfterSigkillOnlyTheTemporaryFileRemains) {
   SlowRun run(2);
   const pid_t pid = run.start();
-  ASSERT_TRUE(wait_for(run.dir, "T0100102.DFT.incomplete-"));
+  ASSERT_TRUE(wait_for(run.dir, "T0100102.DFT.incomplete-")) << "the second report never began";
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -151,18 +160,32 @@ TEST(InterruptedRun, AfterSigkillOnlyTheTemporaryFileRemains) {
 }
 
 TEST(InterruptedRun, AKillAtAnyMomentLeavesWholeReportsOnly) {
-  const auto clean = clean_reports(4);
-  ASSERT_EQ(clean.size(), 4u);
+  // Twenty kills, hard and soft in turn, two pairs at each of five points
+  // of the run: its start and the beginning of each of the four reports
+  // (its name in the folder, temporary or whole).  From there each kill
+  // waits a random part of a quarter of the time a clean run of the same
+  // folder takes on this machine as it is loaded now, so that the moments
+  // cover the run whatever the machine's speed.
+  const CleanRun clean = clean_run(4);
+  ASSERT_EQ(clean.reports.size(), 4u);
   std::mt19937 g(2026);
+  std::uniform_real_distribution<double> within(0, 1);
   int temporary_left = 0, some_but_not_all = 0;
   for (int k = 0; k < 20; ++k) {
     const bool hard = k % 2 == 0;
-    const int delay_ms = std::uniform_int_distribution<int>(0, 1200)(g);
-    SCOPED_TRACE("kill " + std::to_string(k) + (hard ? " SIGKILL" : " SIGTERM") + " after " +
-                 std::to_string(delay_ms) + " ms");
+    const int report = (k / 2) % 5;  // 0: the start of the run
+    const auto delay =
+        std::chrono::duration_cast<std::chrono::microseconds>(clean.took * within(g) / 4);
+    SCOPED_TRACE("kill " + std::to_string(k) + (hard ? " SIGKILL" : " SIGTERM") + " " +
+                 std::to_string(delay.count() / 1000) + " ms after " +
+                 (report ? "report " + std::to_string(report) + " began" : "the start"));
     SlowRun run(4);
     const pid_t pid = run.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    if (report > 0) {
+      ASSERT_TRUE(wait_for(run.dir, "T010010" + std::to_string(report) + ".DFT"))
+          << "the report never began";
+    }
+    std::this_thread::sleep_for(delay);
     kill(pid, hard ? SIGKILL : SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -174,10 +197,10 @@ TEST(InterruptedRun, AKillAtAnyMomentLeavesWholeReportsOnly) {
         // Only a hard kill leaves a temporary file, of this run.
         EXPECT_TRUE(hard) << n;
         EXPECT_EQ(n.substr(tmp), ".incomplete-" + std::to_string(pid));
-        EXPECT_TRUE(clean.count(n.substr(0, tmp))) << n;
+        EXPECT_TRUE(clean.reports.count(n.substr(0, tmp))) << n;
       } else {
-        ASSERT_TRUE(clean.count(n)) << n;
-        EXPECT_EQ(run.dir.read(n), clean.at(n)) << n << " is not whole";
+        ASSERT_TRUE(clean.reports.count(n)) << n;
+        EXPECT_EQ(run.dir.read(n), clean.reports.at(n)) << n << " is not whole";
         ++whole;
       }
     }

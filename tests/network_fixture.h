@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,14 +172,63 @@ inline int wait_status(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Waits until the path exists; false after twenty seconds.
-inline bool wait_for(const std::filesystem::path& path) {
-  for (int k = 0; k < 20000; ++k) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return true;
+// True when the command started in the background as pid has ended (it is
+// not waited for).
+inline bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+// Waits until done() holds; false when the command pid (when given) ends
+// first, or when done() still fails after two minutes (a command that
+// hangs).  The pause between two looks is no condition of the test.
+template <class Done>
+bool wait_until(Done&& done, pid_t pid = 0) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done()) {
+    if ((pid > 0 && has_ended(pid)) || std::chrono::steady_clock::now() > give_up) return done();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
+  return true;
+}
+
+// Waits until the path exists (see wait_until).
+inline bool wait_for(const std::filesystem::path& path, pid_t pid = 0) {
+  return wait_until(
+      [&] {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec);
+      },
+      pid);
+}
+
+// The bytes of a file, or "" when it cannot be read.
+inline std::string text_of(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Waits until the file holds text (see wait_until).
+inline bool wait_for_text(const std::filesystem::path& file, const std::string& text,
+                          pid_t pid = 0) {
+  return wait_until([&] { return text_of(file).find(text) != std::string::npos; }, pid);
+}
+
+// The pid of the runner of the shard folder, once its pid file records
+// it; 0 when the driver pid ends first (see wait_until).
+inline pid_t shard_runner(const std::filesystem::path& shard, pid_t driver) {
+  pid_t runner = 0;
+  wait_until(
+      [&] {
+        const std::string record = text_of(shard / "runner.pid");
+        if (record.rfind("pid=", 0) == 0 && record.find('\n') != std::string::npos)
+          runner = std::atoi(record.c_str() + 4);
+        return runner > 0;
+      },
+      driver);
+  return runner;
 }
 
 // The processes whose working folder lies in folder.
@@ -201,12 +252,8 @@ inline std::vector<int> processes_in(const std::filesystem::path& folder) {
 // The files of a folder by name, with their bytes.
 inline std::map<std::string, std::string> files_of(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    std::ifstream f(e.path(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    files[e.path().filename().string()] = s.str();
-  }
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    files[e.path().filename().string()] = text_of(e.path());
   return files;
 }
 

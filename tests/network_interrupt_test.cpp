@@ -16,9 +16,41 @@ namespace {
 namespace fs = std::filesystem;
 
 // Waits until the first shard of the output folder out runs (tarven has
-// made its summary); false after twenty seconds.
-bool a_shard_runs(const fs::path& out) {
-  return wait_for(out / "shards" / "00001" / "summary.csv");
+// made its summary); false when the driver ends first.
+bool a_shard_runs(const fs::path& out, pid_t driver) {
+  return wait_for(out / "shards" / "00001" / "summary.csv", driver);
+}
+
+// The parent of the process pid, or 0.
+pid_t parent_of(pid_t pid) {
+  const std::string stat = text_of("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');  // the name may hold spaces
+  return name_end == std::string::npos ? 0 : std::atoi(stat.c_str() + name_end + 4);
+}
+
+// Waits until the driver runs a shard of the output folder out (the pid
+// file of a shard names a runner that is its child); false when it ends
+// first.
+bool runs_a_shard(const fs::path& out, pid_t driver) {
+  return wait_until(
+      [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(out / "shards", ec)) {
+          const std::string record = text_of(e.path() / "runner.pid");
+          if (record.rfind("pid=", 0) == 0 && parent_of(std::atoi(record.c_str() + 4)) == driver)
+            return true;
+        }
+        return false;
+      },
+      driver);
+}
+
+// Waits until the driver holds the lock of the output folder out (the lock
+// file names it; its stop signals are taken from then on); false when it
+// ends first.
+bool holds_the_lock(const fs::path& out, pid_t driver) {
+  const std::string holder = "pid=" + std::to_string(driver) + "\n";
+  return wait_until([&] { return text_of(out / ".lock").rfind(holder, 0) == 0; }, driver);
 }
 
 // The reports and the summary of a finished network in out.
@@ -45,13 +77,17 @@ TEST(NetworkFaults, ASecondDriverOnAFolderInUseSaysWhoHoldsItAndStops) {
     SCOPED_TRACE(c.name);
     const std::string out = "out" + std::to_string(++k);
     const pid_t first = net.start(net.args(out, {"--shard-size", "10", "--jobs", "2"}), out);
-    ASSERT_TRUE(a_shard_runs(net.dir.path() / out));
+    ASSERT_TRUE(a_shard_runs(net.dir.path() / out, first)) << net.dir.read(out + ".err");
+    // Held stopped, the first driver keeps the folder in use for as long as
+    // the second takes to start, whatever the machine's speed.
+    kill(first, SIGSTOP);
     std::vector<std::string> second =
         c.inputs ? net.args(out) : std::vector<std::string>{"--out", out};
     second.insert(second.end(), c.second.begin(), c.second.end());
     std::string args;
     for (const std::string& a : second) args += " " + a;
     const RunResult r = net.command(args);
+    kill(first, SIGCONT);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is in use by another tarven-network (pid " + std::to_string(first) +
                          " on host "),
@@ -78,7 +114,7 @@ TEST(NetworkFaults, AStopSignalStopsTheRunningShardsAndResumeEndsTheNetwork) {
     const std::string out = std::string("out-") + s.name;
     const fs::path dir = net.dir.path() / out;
     const pid_t driver = net.start(net.args(out, {"--shard-size", "10", "--jobs", "2"}), out);
-    ASSERT_TRUE(a_shard_runs(dir));
+    ASSERT_TRUE(a_shard_runs(dir, driver)) << net.dir.read(out + ".err");
     kill(driver, s.signal);
     // The driver ends by itself, with status 1, after its shards have.
     EXPECT_EQ(wait_status(driver), 1);
@@ -103,14 +139,22 @@ TEST(NetworkFaults, AResumeAfterAKilledDriverWaitsForTheShardsThatGoOn) {
   net.slow_down(100, 20);
   ASSERT_EQ(net.run("--shard-size 10 --jobs 2", "clean").status, 0);
   const pid_t driver = net.start(net.args("out", {"--shard-size", "10", "--jobs", "2"}));
-  ASSERT_TRUE(a_shard_runs(net.dir.path() / "out"));
+  const pid_t runner = shard_runner(net.dir.path() / "out" / "shards" / "00001", driver);
+  ASSERT_GT(runner, 0) << net.dir.read("bg.err");
+  // Held stopped, the first shard's runner keeps its shard going on after
+  // the driver until the resume has seen it, whatever the machine's speed.
+  kill(runner, SIGSTOP);
   kill(driver, SIGKILL);
   EXPECT_EQ(wait_status(driver), 128 + SIGKILL);
-  const RunResult again = net.command("--out out --resume --jobs 2");
-  EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_NE(again.err.find("shard 00001 is still being run by an earlier tarven-network (pid "),
-            std::string::npos)
-      << again.err;
+  const pid_t resume = net.start({"--out", "out", "--resume", "--jobs", "2"}, "resume");
+  const bool told = wait_for_text(net.dir.path() / "resume.err",
+                                  "shard 00001 is still being run by an earlier tarven-network "
+                                  "(pid " +
+                                      std::to_string(runner) + " on host ",
+                                  resume);
+  kill(runner, SIGCONT);
+  EXPECT_EQ(wait_status(resume), 0) << net.dir.read("resume.err");
+  EXPECT_TRUE(told) << net.dir.read("resume.err");
   // Each shard ran once: its console trail is that of one run.
   for (int shard = 1; shard <= 6; ++shard) {
     const std::string folder = "/shards/0000" + std::to_string(shard) + "/console.txt";
@@ -129,40 +173,50 @@ TEST(NetworkFaults, AResumeAfterAKilledDriverWaitsForTheShardsThatGoOn) {
 }
 
 TEST(NetworkFaults, KilledAtTwentyRandomMomentsAndResumedItEndsAsACleanRun) {
-  // 30 shards of 10 stations, two at a time: about 4 s of work, against
-  // 20 kills each after at most a sixteenth of a clean run (about 250 ms),
-  // so about 60% of the work in all: the moments scale with the machine's
-  // speed (a sanitizer build starts and runs several times slower).
+  // 30 shards of 10 stations, two at a time, killed twenty times, hard and
+  // soft in turn: a pair once the driver holds the folder's lock (its stop
+  // signals taken from then on, however long the program takes to start),
+  // the next pair once it runs a shard, and so on.  From there each kill
+  // waits a moment within a fortieth of the time a clean run of the
+  // network takes on this machine as it is loaded now: the pairs of each
+  // kind at random moments of the fifths of that span in turn.  The
+  // network is so far from done when the last kill comes, whatever the
+  // machine's speed: a hard kill leaves at most the two running shards to
+  // end by themselves, a soft one none.
   GeneratedNetwork net(300);
   net.slow_down(100, 20);
   const std::vector<std::string> options = {"--shard-size", "10", "--jobs", "2"};
   const auto clean_start = std::chrono::steady_clock::now();
   ASSERT_EQ(net.run("--shard-size 10 --jobs 2", "clean").status, 0);
-  const auto clean_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - clean_start)
-                            .count();
+  const auto span = (std::chrono::steady_clock::now() - clean_start) / 40;
   const auto clean = results(net.dir.path() / "clean");
   ASSERT_EQ(clean.size(), 301u);
   std::mt19937 g(16);
-  int ended_by_kill = 0, stopped_cleanly = 0;
+  std::uniform_real_distribution<double> within(0, 1);
+  int ended_by_kill = 0;
   for (int k = 0; k < 20; ++k) {
     const bool hard = k % 2 == 0;
-    const int delay_ms = std::uniform_int_distribution<int>(0, int(clean_ms / 16))(g);
-    SCOPED_TRACE("kill " + std::to_string(k) + (hard ? " SIGKILL" : " SIGTERM") + " after " +
-                 std::to_string(delay_ms) + " ms");
+    const bool shard_runs = k / 2 % 2 == 1;
+    const auto delay =
+        std::chrono::duration_cast<std::chrono::microseconds>(span * ((k / 4 + within(g)) / 5));
+    SCOPED_TRACE("kill " + std::to_string(k) + (hard ? " SIGKILL" : " SIGTERM") + " " +
+                 std::to_string(delay.count() / 1000) + " ms after " +
+                 (shard_runs ? "a shard began" : "the lock"));
     // The first start is a new run, each later one a resume with the inputs.
     std::vector<std::string> args = net.args("out", options);
     if (k > 0) args.push_back("--resume");
     const pid_t driver = net.start(args, "soak");
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ASSERT_TRUE(holds_the_lock(net.dir.path() / "out", driver)) << net.dir.read("soak.err");
+    // A driver that ends before it runs a shard has finished the network.
+    if (shard_runs) runs_a_shard(net.dir.path() / "out", driver);
+    std::this_thread::sleep_for(delay);
     kill(driver, hard ? SIGKILL : SIGTERM);
     const int status = wait_status(driver);
-    // A SIGTERM that comes before the driver has started stops it at once.
-    EXPECT_TRUE(status == 0 || status == 128 + (hard ? SIGKILL : SIGTERM) || (!hard && status == 1))
-        << status << "\n"
-        << net.dir.read("soak.err");
+    // A SIGTERM stops the driver cleanly; a driver that has finished its
+    // network before the kill ends well.
+    EXPECT_TRUE(status == 0 || status == (hard ? 128 + SIGKILL : 1)) << status << "\n"
+                                                                     << net.dir.read("soak.err");
     ended_by_kill += status != 0;
-    stopped_cleanly += !hard && status == 1;
   }
   // With the inputs: every kill may have come before the plan was written.
   std::vector<std::string> resume = net.args("out", options);
@@ -171,10 +225,8 @@ TEST(NetworkFaults, KilledAtTwentyRandomMomentsAndResumedItEndsAsACleanRun) {
   ASSERT_EQ(wait_status(last), 0) << net.dir.read("last.err");
   EXPECT_TRUE(results(net.dir.path() / "out") == clean);
   EXPECT_EQ(processes_in(net.dir.path() / "out"), std::vector<int>{});
-  // The moments fell inside the runs, and a SIGTERM found the driver
-  // started more often than not.
+  // The moments fell inside the runs.
   EXPECT_GE(ended_by_kill, 15);
-  EXPECT_GE(stopped_cleanly, 5);
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ TEST(NetworkFaults, AFolderLeftWithoutAPlanStartsAfreshWithItsInputs) {
          ASSERT_EQ(mkfifo(n.dir.file("slow.nl").c_str(), 0600), 0);
          const pid_t driver = n.start({"--params", "slow.nl", "--stations", "stations.lst",
                                        "--data", "files.txt", "--out", "out"});
-         const bool locked = wait_for(n.dir.path() / "out" / ".lock");
+         const bool locked = wait_for(n.dir.path() / "out" / ".lock", driver);
          kill(driver, SIGKILL);
          EXPECT_EQ(wait_status(driver), 128 + SIGKILL);
          ASSERT_TRUE(locked);

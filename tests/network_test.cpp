@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -53,22 +54,25 @@ TEST(Network, AFailedShardIsReportedAndResumeRunsOnlyIt) {
             std::string::npos)
       << r.err;
   fs::path reports = net.dir.path() / "out" / "reports";
-  std::map<int, fs::file_time_type> before;
+  // The reports of the shards that are done are dated a day of 2001: a
+  // report written again would bear the time of the resume.
+  const fs::file_time_type kDated =
+      fs::file_time_type::clock::from_sys(std::chrono::system_clock::time_point{
+          std::chrono::sys_days{std::chrono::year{2001} / 3 / 1}});
   for (int k : {0, 9, 20, 29}) {
     ASSERT_TRUE(fs::exists(reports / report_of(net.ids[k]))) << k;
-    before[k] = fs::last_write_time(reports / report_of(net.ids[k]));
+    fs::last_write_time(reports / report_of(net.ids[k]), kDated);
   }
   EXPECT_FALSE(fs::exists(reports / report_of(net.ids[14])));
 
   // Mend the data file and resume: only shard 2 runs again.
   GeneratedNetwork mended(30);
   net.dir.write("data/S000014.DAT", mended.dir.read("data/S000014.DAT"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   RunResult again = net.run("--resume");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.err.find("2 of 3 shards already done"), std::string::npos) << again.err;
-  for (auto& [k, t] : before)
-    EXPECT_EQ(fs::last_write_time(reports / report_of(net.ids[k])), t) << k;
+  for (int k : {0, 9, 20, 29})
+    EXPECT_TRUE(fs::last_write_time(reports / report_of(net.ids[k])) == kDated) << k;
   EXPECT_EQ(net.dir.read("out/reports/" + report_of(net.ids[14])), net.single_run_report(14));
   std::string summary = net.dir.read("out/summary.csv");
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 31);

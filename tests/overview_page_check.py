@@ -108,7 +108,9 @@ class Check:
         self.equal(what + (" (%s)" % detail if detail and not ok else ""), bool(ok), True)
 
 
-def wait_for(browser, expression, timeout=20):
+def wait_for(browser, expression, timeout=120):
+    """Whether expression comes true in the page; the time limit only ends a
+    page that never gets there (a loaded machine takes its time)."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if browser.evaluate(expression):

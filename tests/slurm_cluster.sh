@@ -31,6 +31,23 @@ if [ "$cmd" = stop ]; then
   exit 0
 fi
 
+# Runs the command until it succeeds, a tenth of a second apart; when it
+# has not after two minutes (a daemon that does not come up, however
+# loaded the machine), stops the daemons and fails, saying what it waited for.
+wait_until() {
+  local what=$1
+  shift
+  for _ in $(seq 1200); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "slurm_cluster: $what did not happen within two minutes; logs in $T" >&2
+  tail -n 20 "$T/slurmctld.log" "$T/slurmd.log" >&2 || true
+  stop
+  exit 1
+}
+node_idle() { sinfo -h -o %T | grep -q '^idle'; }
+
 for tool in munged slurmctld slurmd sbatch sinfo; do
   command -v "$tool" >/dev/null || { echo "slurm_cluster: $tool is not installed (slurm-wlm, munge)" >&2; exit 1; }
 done
@@ -76,21 +93,12 @@ export SLURM_CONF=$T/slurm.conf
 
 munged --force --socket="$T/munge/sock" --key-file="$T/munge/key" --pid-file="$T/munge/pid" \
   --log-file="$T/munge/log" --seed-file="$T/munge/seed"
-for _ in $(seq 50); do [ -f "$T/munge/pid" ] && break; sleep 0.1; done
+wait_until "munged writing its pid file" test -f "$T/munge/pid"
 cp "$T/munge/pid" "$T/munged.pid"
 setsid slurmctld -D -f "$T/slurm.conf" </dev/null >"$T/slurmctld.out" 2>&1 &
 echo $! > "$T/slurmctld.pid"
-for _ in $(seq 100); do scontrol ping >/dev/null 2>&1 && break; sleep 0.1; done
+wait_until "slurmctld answering scontrol ping" scontrol ping
 setsid slurmd -D -f "$T/slurm.conf" </dev/null >"$T/slurmd.out" 2>&1 &
 echo $! > "$T/slurmd.pid"
-for _ in $(seq 300); do
-  if sinfo -h -o %T 2>/dev/null | grep -q '^idle'; then
-    echo "SLURM_CONF=$T/slurm.conf"
-    exit 0
-  fi
-  sleep 0.1
-done
-echo "slurm_cluster: the node did not come up; logs in $T" >&2
-tail -n 20 "$T/slurmctld.log" "$T/slurmd.log" >&2 || true
-stop
-exit 1
+wait_until "the node coming up idle" node_idle
+echo "SLURM_CONF=$T/slurm.conf"

@@ -20,8 +20,9 @@ namespace tarven {
 namespace {
 
 // One piece of work: share() takes items from a shared count, and waits
-// (up to 10 s) until count threads have come in, so that every helper
-// asked must join for the piece to end early.
+// until count threads have come in, so that every helper asked must join
+// for the piece to end (after two minutes it goes on without them: a
+// helper that never comes then fails the test instead of hanging it).
 struct Piece {
   explicit Piece(int n) : hits(n) {}
   std::vector<std::atomic<int>> hits;
@@ -45,7 +46,7 @@ Piece& share_piece(int count, std::vector<std::unique_ptr<Piece>>& pieces) {
           if (!sigismember(&mask, SIGINT)) p.interrupt_open = true;
         }
         ++p.came;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (p.came.load() < count && std::chrono::steady_clock::now() < give_up)
           std::this_thread::yield();
         for (int k; (k = p.next++) < int(p.hits.size());) ++p.hits[std::size_t(k)];
@@ -59,7 +60,7 @@ Piece& share_piece(int count, std::vector<std::unique_ptr<Piece>>& pieces) {
 // return, no helper open to interrupts.
 void expect_whole(const Piece& p, int count) {
   for (const std::atomic<int>& h : p.hits) ASSERT_EQ(h.load(), 1);
-  EXPECT_EQ(p.came.load(), count);
+  EXPECT_EQ(p.came.load(), count) << "a thread asked for the piece never came";
   EXPECT_FALSE(p.interrupt_open.load());
 }
 
@@ -75,7 +76,9 @@ TEST(ThreadTeam, EveryPieceIsWholeAndReachesItsThreads) {
     const int count = kCounts[round % 10];
     expect_whole(share_piece(count, pieces), count);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A last piece that every helper of the team joins: a helper takes one
+  // piece after another, so none can still come to an earlier one.
+  expect_whole(share_piece(16, pieces), 16);
   for (const auto& p : pieces) EXPECT_FALSE(p->late.load());
 }
 
@@ -128,7 +131,7 @@ TEST(ThreadTeam, ForkedChildHasItsOwnTeam) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    alarm(20);
+    alarm(120);
     std::vector<std::unique_ptr<Piece>> mine;
     bool right = true;
     for (int round = 0; round < 20; ++round) right = right && share_piece(8, mine).came == 8;
