@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/kinds.h"
 
 namespace tarven {

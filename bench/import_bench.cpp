@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "import/ghcnm_source.h"
+#include "import/ghcnm/ghcnm_source.h"
 
 namespace tarven {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "analysis/kernels.h"
 #include "analysis/periodogram.h"
-#include "analysis/thread_count.h"
+#include "base/thread_count.h"
 #include "bench_station.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"
 

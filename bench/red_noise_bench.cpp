@@ -12,10 +12,10 @@
 #include <random>
 
 #include "analysis/periodogram.h"
-#include "analysis/thread_count.h"
-#include "extras/red_noise.h"
+#include "base/thread_count.h"
 #include "input/observation_mask.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
+#include "significance/red_noise.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"

@@ -9,16 +9,19 @@
 add_library(tarven_types INTERFACE)
 target_include_directories(tarven_types INTERFACE ${PROJECT_SOURCE_DIR}/include)
 
-# tarven_subsystem(NAME SOURCES... DEPENDS targets...) makes the static
-# library tarven_NAME of src/NAME from its sources, publishing its headers
-# and linking the targets it depends on.
-function(tarven_subsystem name)
+# tarven_subsystem(ROOM SOURCES... DEPENDS targets...) makes the static
+# library of src/ROOM from its sources, publishing its headers and linking
+# the targets it depends on.  A room of a room (import/csv) is the library
+# tarven_import_csv, its headers included as "import/csv/<file>.h".
+function(tarven_subsystem room)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  string(REPLACE "/" "_" name ${room})
   set(target tarven_${name})
   add_library(${target} STATIC ${ARG_SOURCES})
   set(published ${PROJECT_BINARY_DIR}/published/${name})
-  file(MAKE_DIRECTORY ${published})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${published}/${name} SYMBOLIC)
+  get_filename_component(parent ${published}/${room} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${room} ${published}/${room} SYMBOLIC)
   target_include_directories(${target} PUBLIC ${published})
   target_link_libraries(${target} PUBLIC tarven_types ${ARG_DEPENDS})
 endfunction()

@@ -77,8 +77,8 @@ string(FIND "${page}" ")tarven_page\"" clash)
 if(NOT clash EQUAL -1)
   message(FATAL_ERROR "the overview page holds the end of its C++ literal")
 endif()
-set(text "// Made by cmake/embed_page.cmake at build time from src/extras/page/.
-#include \"extras/page_assets.h\"
+set(text "// Made by cmake/embed_page.cmake at build time from src/page/assets/.
+#include \"page/page_assets.h\"
 
 const char* const tarven::kOverviewTemplate = R\"tarven_page(${page})tarven_page\";
 const char* const tarven::kOverviewScriptHash = \"${script_hash}\";

@@ -14,11 +14,11 @@
 
 #include "harness.h"
 #include "harness_support.h"
-#include "import/cf_time.h"
-#include "import/csv_source.h"
-#include "import/ghcnm_source.h"
-#include "import/run_folder.h"
-#include "layout/record_layout.h"
+#include "import/csv/csv_source.h"
+#include "import/folder/run_folder.h"
+#include "import/ghcnm/ghcnm_source.h"
+#include "import/source/cf_time.h"
+#include "records/record_layout.h"
 #include "run/report.h"
 #include "tarven/types.h"
 

@@ -1,7 +1,7 @@
 // The AR(1) background of a band grid: white noise, the expected share of
 // a band against the trace written out with the covariance matrix, the
 // Nyquist band, and the AR(1) spectrum of a series without gaps.
-#include "stats/ar1_background.h"
+#include "significance/ar1_background.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and the edges (too few values, anti-persistence, a trend).
 // tools/red_noise_check.py checks the estimates of simulated AR(1) series
 // of known persistence against numpy.
-#include "stats/ar1_persistence.h"
+#include "significance/ar1_persistence.h"
 
 #include <gtest/gtest.h>
 

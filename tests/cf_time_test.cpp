@@ -1,7 +1,7 @@
 // The CF calendars' day numbers against published Julian day numbers, the
 // year lengths of each calendar's leap-year rule, and every day of 2400
 // years back and forth between date and day number.
-#include "import/cf_time.h"
+#include "import/source/cf_time.h"
 
 #include <gtest/gtest.h>
 

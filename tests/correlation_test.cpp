@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/constants.h"
 #include "test_support.h"
 

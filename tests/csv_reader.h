@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "extras/csv.h"
+#include "tables/csv.h"
 
 namespace tarven::tests {
 

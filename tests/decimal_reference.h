@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/decimal.h"
-#include "layout/fields.h"
-#include "layout/record_layout.h"
+#include "records/decimal.h"
+#include "records/fields.h"
+#include "records/record_layout.h"
 
 namespace tarven::tests {
 

@@ -1,6 +1,6 @@
 // The grid file: written and read back, its CF attributes as the library
 // reads them, and never written over an existing file.
-#include "import/grid_file.h"
+#include "import/netcdf/grid_file.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "import/ghcnm_source.h"
+#include "import/ghcnm/ghcnm_source.h"
 #include "import_test_support.h"
 
 namespace tarven::tests {

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "csv_reader.h"
-#include "import/run_folder.h"
+#include "import/folder/run_folder.h"
 #include "netcdf_fixture.h"
 #include "run_fixture.h"
 

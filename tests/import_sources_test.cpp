@@ -7,11 +7,11 @@
 #include <cfloat>
 #include <cmath>
 
-#include "extras/csv.h"
-#include "import/csv_header.h"
-#include "import/csv_source.h"
-#include "import/decimal_text.h"
+#include "import/csv/csv_header.h"
+#include "import/csv/csv_source.h"
+#include "import/source/decimal_text.h"
 #include "import_test_support.h"
+#include "tables/csv.h"
 
 namespace tarven::tests {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "import/source_series.h"
+#include "import/source/source_series.h"
 #include "test_support.h"
 
 namespace tarven::tests {

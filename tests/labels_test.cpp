@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "input/variable_labels.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "import/netcdf_source.h"
+#include "import/netcdf/netcdf_source.h"
 #include "test_support.h"
 
 namespace tarven::tests {

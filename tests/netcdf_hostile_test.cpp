@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "fuzz/classic_netcdf.h"
-#include "import/grid_file.h"
-#include "import/netcdf_file.h"
-#include "import/run_folder.h"
+#include "import/folder/run_folder.h"
+#include "import/netcdf/grid_file.h"
+#include "import/netcdf/netcdf_file.h"
 #include "import_test_support.h"
 #include "netcdf_fixture.h"
 

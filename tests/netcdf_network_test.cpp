@@ -14,10 +14,10 @@
 #include <optional>
 #include <set>
 
-#include "extras/csv.h"
-#include "import/grid_file.h"
+#include "import/netcdf/grid_file.h"
 #include "netcdf_fixture.h"
 #include "run_fixture.h"
+#include "tables/csv.h"
 
 namespace tarven::tests {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <set>
 
-#include "network/fingerprint.h"
-#include "network/options.h"
+#include "network/plan/fingerprint.h"
+#include "network/plan/options.h"
 #include "network_fixture.h"
 
 namespace tarven::tests {

@@ -5,10 +5,10 @@
 
 #include <numeric>
 
-#include "network/first_error.h"
-#include "network/progress.h"
-#include "network/shard_names.h"
-#include "network/slurm_arrays.h"
+#include "network/plan/shard_names.h"
+#include "network/shards/first_error.h"
+#include "network/shards/progress.h"
+#include "network/slurm/slurm_arrays.h"
 
 namespace tarven::tests {
 namespace {

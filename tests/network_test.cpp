@@ -11,7 +11,7 @@
 #include <map>
 #include <thread>
 
-#include "network/options.h"
+#include "network/plan/options.h"
 #include "network_fixture.h"
 
 namespace tarven::tests {

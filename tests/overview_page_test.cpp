@@ -1,7 +1,7 @@
 // The overview page and the peak table: the page's data as JSON that no
 // text can break out of, its coastlines, its safety (nothing loaded from
 // elsewhere), and end to end the files that --overview adds to a run.
-#include "extras/overview_page.h"
+#include "page/overview_page.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "csv_reader.h"
-#include "extras/coastlines.h"
-#include "extras/overview_data.h"
-#include "layout/record_layout.h"
+#include "page/coastlines.h"
+#include "page/overview_data.h"
+#include "records/record_layout.h"
 #include "run_fixture.h"
 
 namespace tarven::tests {

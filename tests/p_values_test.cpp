@@ -1,7 +1,7 @@
 // The two p-values of the harmonic fit: the F-test of one band and
 // Fisher's exact test of the largest R-square, against values computed
 // independently at high precision.
-#include "extras/p_values.h"
+#include "significance/p_values.h"
 
 #include <gtest/gtest.h>
 

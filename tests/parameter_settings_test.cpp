@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "run/parameter_file.h"
 
 namespace tarven {

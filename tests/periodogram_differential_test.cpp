@@ -21,7 +21,7 @@
 #include "analysis/station_walk.h"
 #include "analysis/time_base.h"
 #include "input/observation_mask.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"
 #include "test_support.h"

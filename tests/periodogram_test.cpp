@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input/observation_mask.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"

@@ -1,6 +1,6 @@
 // Layout strings: field rendering, field input, statements, console framing,
 // free-form lines and the stop of the run.
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "layout/fields.h"
+#include "records/fields.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -3,7 +3,7 @@
 // case, the calibration of ar1_p_value and of mc_max_p_value on AR(1)
 // series, a cycle in red noise found, and the Monte Carlo's surrogates
 // reproducible and silent on the console.
-#include "extras/red_noise.h"
+#include "significance/red_noise.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "analysis/periodogram.h"
-#include "analysis/thread_count.h"
-#include "extras/ar1_surrogates.h"
-#include "extras/p_values.h"
-#include "extras/worker_processes.h"
+#include "base/thread_count.h"
 #include "input/observation_mask.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
+#include "significance/ar1_surrogates.h"
+#include "significance/p_values.h"
+#include "significance/worker_processes.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 #include "test_support.h"

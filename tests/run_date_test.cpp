@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/constants.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "test_support.h"
 
 namespace tarven {

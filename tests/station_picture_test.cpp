@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "csv_reader.h"
-#include "extras/periodogram_plot.h"
+#include "picture/periodogram_plot.h"
 #include "picture_svg.h"
 #include "png_pixels.h"
 #include "run_fixture.h"

@@ -2,16 +2,16 @@
 // the flag codes and the station-per-month layout read back through the
 // library; summaries that do not fit, each an error naming the line and the
 // column, with no file left behind.
-#include "network/summary_netcdf.h"
+#include "network/summary/summary_netcdf.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "extras/csv.h"
-#include "extras/tables.h"
 #include "netcdf_fixture.h"
+#include "tables/csv.h"
+#include "tables/tables.h"
 
 namespace tarven::tests {
 namespace {

@@ -1,6 +1,6 @@
 // The CSV tables: numbers written losslessly, texts quoted by RFC 4180, the
 // band table of a station and the summary line of a station and month.
-#include "extras/tables.h"
+#include "tables/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "csv_reader.h"
-#include "extras/p_values.h"
+#include "significance/p_values.h"
 #include "stats/peak_list.h"
 #include "stats/significance.h"
 

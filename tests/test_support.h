@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven::tests {
 

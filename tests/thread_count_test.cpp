@@ -1,5 +1,5 @@
 // The thread count of the periodogram from the TARVEN_THREADS setting.
-#include "analysis/thread_count.h"
+#include "base/thread_count.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // helpers join a piece while it lasts and never after, one piece after
 // another and from two callers at once, after an exception, in a forked
 // child, and never with an outside signal open.
-#include "layout/thread_team.h"
+#include "base/thread_team.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

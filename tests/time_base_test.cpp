@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "analysis/nyquist.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "test_support.h"
 
 namespace tarven {

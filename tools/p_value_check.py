@@ -14,7 +14,7 @@ has, so the alternating sum keeps every digit that a double can show.
     tools/p_value_check.py --fisher-table
     tools/p_value_check.py --f-table
 
-The first form compiles a small driver with src/extras/p_values.cpp, has it
+The first form compiles a small driver with src/significance/p_values.cpp, has it
 evaluate every 32-bit x of a dense grid for m = 2, 5, 60, 120, 300 and 600
 (geometric and uniform in x from just above 1/m to just below 1, Fisher's
 limits at several levels, the 32-bit neighbours of 1/m and of 1) and reports
@@ -45,7 +45,7 @@ DRIVER = r"""
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
-#include "extras/p_values.h"
+#include "significance/p_values.h"
 int main() {
   int m; unsigned bits;
   while (std::scanf("%d %x", &m, &bits) == 2) {
@@ -132,7 +132,7 @@ def program_values(points):
             f.write(DRIVER)
         subprocess.run(["g++", "-std=c++20", "-O2", "-ffp-contract=off",
                         "-I", os.path.join(ROOT, "include"), "-I", os.path.join(ROOT, "src"),
-                        src, os.path.join(ROOT, "src", "extras", "p_values.cpp"),
+                        src, os.path.join(ROOT, "src", "significance", "p_values.cpp"),
                         "-lquadmath", "-o", exe], check=True)
         text = "".join("%d %08x\n" % (m, bits(x)) for m, x in points)
         out = subprocess.run([exe], input=text, capture_output=True, text=True, check=True)

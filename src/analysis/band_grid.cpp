@@ -1,7 +1,7 @@
 // The band grid of the periodogram.
 #include "analysis/band_grid.h"
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 

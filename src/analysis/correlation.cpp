@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "input/observation_mask.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 

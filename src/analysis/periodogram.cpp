@@ -17,7 +17,7 @@
 #include "analysis/literal_walk.h"
 #include "analysis/nyquist.h"
 #include "analysis/station_walk.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 

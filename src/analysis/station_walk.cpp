@@ -16,9 +16,9 @@
 #include "analysis/kernels.h"
 #include "analysis/lane_station.h"
 #include "analysis/lanes.h"
-#include "analysis/thread_count.h"
+#include "base/thread_count.h"
+#include "base/thread_team.h"
 #include "input/observation_mask.h"
-#include "layout/thread_team.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 

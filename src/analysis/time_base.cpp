@@ -1,7 +1,7 @@
 // Julian day numbers and the phase-reference offset of a station.
 #include "analysis/time_base.h"
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/constants.h"
 
 namespace tarven {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/kinds.h"
 
 namespace tarven {

@@ -1,7 +1,7 @@
 // Labels of the variable and the period for the report heading.
 #include "input/variable_labels.h"
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 namespace {

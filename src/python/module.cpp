@@ -13,13 +13,13 @@
 #include <string>
 
 #include "analysis/time_base.h"
-#include "extras/ar1_surrogates.h"
-#include "extras/p_values.h"
-#include "extras/worker_processes.h"
-#include "layout/record_layout.h"
 #include "periodogram_call.h"
+#include "records/record_layout.h"
 #include "red_noise_call.h"
 #include "run/run_driver.h"
+#include "significance/ar1_surrogates.h"
+#include "significance/p_values.h"
+#include "significance/worker_processes.h"
 #include "stats/significance.h"
 #include "tarven/version.h"
 

@@ -13,10 +13,10 @@
 
 #include "analysis/band_grid.h"
 #include "analysis/periodogram.h"
-#include "analysis/thread_count.h"
-#include "extras/p_values.h"
+#include "base/thread_count.h"
 #include "input/observation_mask.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
+#include "significance/p_values.h"
 #include "stats/mean_sd.h"
 #include "tarven/types.h"
 

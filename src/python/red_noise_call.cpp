@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "analysis/thread_count.h"
-#include "extras/extra_outputs.h"
-#include "extras/red_noise.h"
-#include "extras/tables.h"
-#include "layout/record_layout.h"
+#include "base/thread_count.h"
+#include "records/record_layout.h"
+#include "run/extra_outputs.h"
+#include "significance/red_noise.h"
+#include "tables/tables.h"
 #include "tarven/types.h"
 
 namespace tarven {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "extras/ar1_surrogates.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
+#include "significance/ar1_surrogates.h"
 #include "tarven/version.h"
 
 namespace tarven {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "extras/extra_outputs.h"
+#include "run/extra_outputs.h"
 #include "run/run_driver.h"
 
 namespace tarven {

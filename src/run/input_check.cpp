@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "run/parameter_file.h"
 #include "run/series_check.h"
 #include "run/setting_check.h"

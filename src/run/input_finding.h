@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 

@@ -1,6 +1,6 @@
 #include "run/parameter_file.h"
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/types.h"
 
 namespace tarven {

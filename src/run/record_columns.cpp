@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 

@@ -1,7 +1,7 @@
 #include "run/report.h"
 
-#include "analysis/thread_count.h"
-#include "layout/record_layout.h"
+#include "base/thread_count.h"
+#include "records/record_layout.h"
 #include "stats/significance.h"
 
 namespace tarven {

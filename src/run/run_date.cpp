@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "input/file_names.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 namespace {

@@ -8,7 +8,7 @@
 #include "analysis/band_grid.h"
 #include "input/observation_mask.h"
 #include "input/series_reader.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "run/record_columns.h"
 #include "run/series_walk.h"
 #include "stats/mean_sd.h"

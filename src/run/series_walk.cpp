@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "input/series_reader.h"
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "run/input_finding.h"
 
 namespace tarven {

@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "run/parameter_file.h"
 #include "run/record_columns.h"
 

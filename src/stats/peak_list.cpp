@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 #include "tarven/constants.h"
 
 namespace tarven {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "layout/record_layout.h"
+#include "records/record_layout.h"
 
 namespace tarven {
 

@@ -1,3 +1,0 @@
-#include "import/import_main.h"
-
-int main(int argc, char** argv) { return tarven::import::import_main(argc, argv); }

@@ -1,0 +1,294 @@
+// Station series from CF-convention gridded monthly data in NetCDF.
+//
+// Each time step is taken by the calendar month it falls in (in UTC), also
+// when it is not a monthly mean's position: a time of the 1st, the 15th or
+// the last day of a month all give that month.  Latitude and longitude are
+// the coordinate values as the file holds them; the cells are walked
+// latitude-major in the file's order of each axis.
+#include "import/netcdf/netcdf_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+
+#include "import/netcdf/netcdf_axes.h"
+#include "import/netcdf/netcdf_extent.h"
+#include "import/netcdf/netcdf_file.h"
+#include "import/netcdf/netcdf_limits.h"
+#include "import/netcdf/netcdf_values.h"
+#include "tarven/types.h"
+
+namespace tarven::import {
+namespace {
+
+// Degrees with the fewest decimals (0 to decimals) that give back the
+// float nearest to v, without its sign.
+std::string degrees_text(double v, int decimals) {
+  char buf[48];
+  const double a = std::fabs(v);
+  for (int d = 0; d <= decimals; ++d) {
+    std::snprintf(buf, sizeof buf, "%.*f", d, a);
+    if (float(std::strtod(buf, nullptr)) == float(a)) break;
+  }
+  return buf;
+}
+
+// A short readable position, "41.25N 12.75E", in at most 18 characters
+// (fewer decimals when a position needs more room).
+std::string position_name(double latitude, double longitude) {
+  std::string name;
+  for (int decimals = 4; decimals >= 0; --decimals) {
+    name = degrees_text(latitude, decimals) + (latitude < 0 ? "S " : "N ") +
+           degrees_text(longitude, decimals) + (longitude < 0 ? "W" : "E");
+    if (name.size() <= 18) break;
+  }
+  return name.substr(0, 18);
+}
+
+// The data variable: the one named, or else the file's only variable of
+// three or more dimensions.
+int data_variable(const NetcdfReader& f, const std::string& name) {
+  if (!name.empty()) {
+    std::optional<int> v = f.find_variable(name);
+    if (!v) throw ImportError("file \"" + f.path() + "\": no variable \"" + name + "\"");
+    return *v;
+  }
+  std::vector<int> candidates;
+  std::string names;
+  for (int v : f.variables()) {
+    if (f.variable_dimensions(v).size() < 3) continue;
+    candidates.push_back(v);
+    names += (names.empty() ? "\"" : ", \"") + f.variable_name(v) + "\"";
+  }
+  if (candidates.size() != 1)
+    throw ImportError("file \"" + f.path() + "\": expected the name of the data variable" +
+                      (candidates.empty() ? std::string(", and no variable has three dimensions")
+                                          : " (one of " + names + ")"));
+  return candidates[0];
+}
+
+bool numeric(nc_type t) {
+  return t == NC_BYTE || t == NC_UBYTE || t == NC_SHORT || t == NC_USHORT || t == NC_INT ||
+         t == NC_UINT || t == NC_INT64 || t == NC_UINT64 || t == NC_FLOAT || t == NC_DOUBLE;
+}
+
+// The monthly values of every cell, one float per cell and time step (NaN
+// for missing), read one slab of the outermost dimension longer than one
+// at a time.  The grid's size was checked before.
+std::vector<float> read_cells(const NetcdfReader& f, int varid, const VariableAxes& a,
+                              const ValueRules& rules) {
+  const std::size_t rank = a.lengths.size();
+  const std::size_t nt = a.lengths[a.time], ny = a.lengths[a.latitude], nx = a.lengths[a.longitude];
+  std::vector<float> cells(ny * nx * nt, std::numeric_limits<float>::quiet_NaN());
+  std::size_t outer = 0;
+  while (outer + 1 < rank && a.lengths[outer] == 1) ++outer;
+  std::vector<std::size_t> start(rank, 0), count(a.lengths);
+  for (std::size_t k = 0; k <= outer; ++k) count[k] = 1;
+  const std::size_t slab = std::accumulate(count.begin(), count.end(), std::size_t(1),
+                                           [](std::size_t p, std::size_t n) { return p * n; });
+  std::vector<double> stored(slab);
+  std::vector<std::size_t> index(rank);
+  const std::string name = f.variable_name(varid);
+  for (std::size_t i = 0; i < a.lengths[outer]; ++i) {
+    start[outer] = i;
+    f.check(nc_get_vara_double(f.id(), varid, start.data(), count.data(), stored.data()),
+            "cannot read the values of variable \"" + name + "\" at index " + std::to_string(i) +
+                " of its outermost dimension");
+    std::fill(index.begin(), index.end(), 0);
+    index[outer] = i;
+    for (std::size_t e = 0; e < slab; ++e) {
+      // The element's index along each dimension, the innermost fastest.
+      std::size_t rest = e;
+      for (std::size_t k = rank; k-- > outer + 1;) {
+        index[k] = rest % count[k];
+        rest /= count[k];
+      }
+      std::optional<float> v = rules.value(stored[e]);
+      if (!v) continue;
+      const std::size_t t = index[a.time], y = index[a.latitude], x = index[a.longitude];
+      if (std::isinf(*v))
+        throw ImportError("file \"" + f.path() + "\": variable \"" + name + "\", time step " +
+                          std::to_string(t) + ", cell " + std::to_string(y) + "," +
+                          std::to_string(x) + ": the value is not a finite float (give it as a " +
+                          "missing code to leave it out)");
+      cells[(y * nx + x) * nt + t] = *v;
+    }
+  }
+  return cells;
+}
+
+// Each axis of the data variable has at least one step, and the grid's
+// values fit the memory a source may take: a float for each and a double
+// while it is read.
+std::uint64_t check_grid_size(const NetcdfReader& f, const std::string& name,
+                              const VariableAxes& a) {
+  const std::string where = "variable \"" + name + "\"";
+  const std::pair<std::size_t, int> axes[] = {{a.time, a.time_variable},
+                                              {a.latitude, a.latitude_variable},
+                                              {a.longitude, a.longitude_variable}};
+  for (auto [position, coordinate] : axes)
+    if (a.lengths[position] == 0)
+      throw ImportError("file \"" + f.path() + "\": " + where + " (" + lengths_text(a.lengths) +
+                        "): its axis \"" + f.variable_name(coordinate) +
+                        "\" has no steps; expected at least one");
+  constexpr std::size_t kBytes = sizeof(float) + sizeof(double);
+  return checked_value_count(a.lengths, kBytes, f.path(), where) * kBytes;
+}
+
+// A character of a text shown in a message: a control character as \n,
+// \r, \t or \xNN.
+std::string shown(const std::string& text) {
+  std::string s;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      s += "\\n";
+    else if (c == '\r')
+      s += "\\r";
+    else if (c == '\t')
+      s += "\\t";
+    else if (u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      s += buf;
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+// Whether a byte is a control character (ASCII's, and DEL).
+bool control_character(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+// The units as the parameter file's VUNITS holds them: with control
+// characters each made a blank and the blanks at either end dropped; cut
+// to the field's width (before a character of several bytes that would be
+// cut).  Units that need neither stay as they are; others get a note.
+std::string record_units(const GridValues& g, std::vector<std::string>& notes) {
+  constexpr std::size_t kWidth = std::size_t(decltype(RUNPARMS::VUNITS)::size());
+  std::string u = g.units;
+  const bool control = std::any_of(u.begin(), u.end(), control_character);
+  if (control) {
+    std::replace_if(u.begin(), u.end(), control_character, ' ');
+    const std::size_t first = u.find_first_not_of(' ');
+    u = first == std::string::npos ? "" : u.substr(first, u.find_last_not_of(' ') - first + 1);
+  }
+  const bool wide = u.size() > kWidth;
+  if (wide) {
+    std::size_t n = kWidth;
+    while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80) --n;
+    u.resize(n);
+    while (!u.empty() && u.back() == ' ') u.pop_back();
+  }
+  if (control || wide)
+    notes.push_back(
+        "file \"" + g.file + "\": the units \"" + shown(g.units) + "\" of variable \"" +
+        g.variable + "\" " + (control ? std::string("hold control characters") : std::string()) +
+        (control && wide ? " and " : "") +
+        (wide ? "are longer than the " + std::to_string(kWidth) + " characters that VUNITS holds"
+              : std::string()) +
+        "; TARVEN.NL gives them as \"" + u + "\"");
+  return u;
+}
+
+}  // namespace
+
+GridValues read_grid_values(const std::string& file, const NetcdfOptions& options,
+                            const std::function<void(std::uint64_t bytes)>& before_values) {
+  check_netcdf_extent(file);
+  NetcdfReader f(file);
+  const int varid = data_variable(f, options.variable);
+  GridValues g;
+  g.file = file;
+  g.variable = f.variable_name(varid);
+  if (!numeric(f.variable_type(varid)))
+    throw ImportError("file \"" + file + "\": variable \"" + g.variable +
+                      "\": expected numbers, found values of type " +
+                      nc_type_name(f.variable_type(varid)));
+  const VariableAxes axes = find_axes(f, varid, options);
+  const std::uint64_t bytes = check_grid_size(f, g.variable, axes);
+  if (before_values) before_values(bytes);
+  g.months = time_axis_months(f, axes.time_variable, g.variable);
+  g.grid.latitude_name = f.variable_name(axes.latitude_variable);
+  g.grid.longitude_name = f.variable_name(axes.longitude_variable);
+  g.grid.latitude = position_axis(f, axes.latitude_variable, true);
+  g.grid.longitude = position_axis(f, axes.longitude_variable, false);
+  g.units = f.text_attribute(varid, "units").value_or("");
+  const ValueRules rules(f, varid, options.missing_codes);
+  g.cells = read_cells(f, varid, axes, rules);
+  return g;
+}
+
+SourceSet grid_stations(const GridValues& g) {
+  SourceSet set;
+  set.units = record_units(g, set.notes);
+  const std::vector<YearMonth>& months = g.months;
+  const SourceGrid& grid = g.grid;
+  const std::string& file = g.file;
+  const std::string& name = g.variable;
+
+  // The time steps in calendar order, and the steps of each year.
+  const std::size_t nt = months.size(), ny = grid.latitude.size(), nx = grid.longitude.size();
+  if (g.cells.size() != nt * ny * nx)
+    throw ImportError("file \"" + file + "\": variable \"" + name + "\": expected " +
+                      std::to_string(nt) + " x " + std::to_string(ny) + " x " + std::to_string(nx) +
+                      " values, found " + std::to_string(g.cells.size()));
+  std::vector<std::size_t> order(nt);
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return months[a] < months[b]; });
+  for (std::size_t y = 0; y < ny; ++y) {
+    for (std::size_t x = 0; x < nx; ++x) {
+      const float* v = g.cells.data() + (y * nx + x) * nt;
+      SourceStation s;
+      s.id = "cell " + std::to_string(y) + "," + std::to_string(x);
+      s.name = position_name(grid.latitude[y], grid.longitude[x]);
+      s.latitude = grid.latitude[y];
+      s.longitude = grid.longitude[x];
+      s.grid_y = y;
+      s.grid_x = x;
+      for (std::size_t k = 0; k < nt;) {
+        // The steps order[k..end) of one year.
+        const std::int32_t year = months[order[k]].year;
+        std::size_t end = k, first = order[k], last = order[k];
+        SourceYear sy;
+        sy.year = year;
+        bool any = false;
+        for (; end < nt && months[order[end]].year == year; ++end) {
+          const std::size_t t = order[end];
+          first = std::min(first, t);
+          last = std::max(last, t);
+          if (std::isnan(v[t])) continue;
+          sy.value[std::size_t(months[t].month - 1)] = v[t];
+          any = true;
+        }
+        if (any) {
+          const std::string steps = first == last
+                                        ? " " + std::to_string(first)
+                                        : "s " + std::to_string(first) + "-" + std::to_string(last);
+          sy.origin = file + ", variable " + name + ", " + s.id + ", time step" + steps;
+          s.years.push_back(std::move(sy));
+        }
+        k = end;
+      }
+      if (s.years.empty())
+        ++set.cells_all_missing;
+      else
+        set.stations.push_back(std::move(s));
+    }
+  }
+  set.grid = grid;
+  return set;
+}
+
+SourceSet read_netcdf(const std::string& file, const NetcdfOptions& options) {
+  return grid_stations(read_grid_values(file, options));
+}
+
+}  // namespace tarven::import

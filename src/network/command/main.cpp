@@ -1,0 +1,3 @@
+#include "network/command/network_main.h"
+
+int main(int argc, char** argv) { return tarven::network::network_main(argc, argv); }

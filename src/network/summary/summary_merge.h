@@ -1,0 +1,19 @@
+// The merged tables of a network run: the summary and the peak table.
+#pragma once
+
+#include "network/plan/plan.h"
+
+namespace tarven::network {
+
+// Merges the summaries of the finished shards into DIR/summary.csv, one
+// header, the rows by station in network order and by month; the file is
+// replaced in one step, and a failure throws WriteError.
+void merge_summaries(const Plan& p);
+
+// Merges the peak tables (peaks.csv) of the finished shards into
+// DIR/peaks.csv in the same way: one header, the lines by station in
+// network order and by month, each station's and month's lines in the
+// order of its shard's table.
+void merge_peak_tables(const Plan& p);
+
+}  // namespace tarven::network

@@ -1,0 +1,251 @@
+// The files that a run writes on request besides the reports: a CSV band
+// table and an SVG picture beside each report, one summary of the run, and
+// beside the summary a table of every listed peak and the overview page.
+#include "run/extra_outputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "analysis/band_grid.h"
+#include "base/new_file.h"
+#include "input/file_names.h"
+#include "input/variable_labels.h"
+#include "page/overview_page.h"
+#include "picture/periodogram_plot.h"
+#include "picture/plplot_loading.h"
+#include "picture/series_panel.h"
+#include "records/record_layout.h"
+#include "significance/red_noise.h"
+#include "stats/peak_list.h"
+#include "stats/significance.h"
+#include "tables/peak_table.h"
+#include "tables/red_noise_columns.h"
+#include "tables/tables.h"
+
+namespace tarven {
+namespace {
+
+// Creates name for writing, failing when it exists; stops the run on error.
+std::FILE* create_new(const std::string& name) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) {
+    int err = errno;
+    if (err == EEXIST)
+      fail("cannot create file \"" + name + "\": a file of that name exists (it is left as it is)");
+    fail("cannot create file \"" + name + "\": " + std::strerror(err));
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    fail("cannot create file \"" + name + "\": " + std::strerror(err));
+  }
+  return f;
+}
+
+// Writes bytes to f and flushes them; stops the run on error.
+void put(std::FILE* f, std::string_view bytes, const std::string& name) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
+    int err = errno;
+    fail("cannot write file \"" + name + "\": " + std::strerror(err));
+  }
+}
+
+// A file name without its trailing blanks.
+std::string trimmed_name(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+// A text without its trailing blanks.
+template <int N>
+std::string trimmed(const Text<N>& t) {
+  return std::string(t.trimmed());
+}
+
+}  // namespace
+
+void check_summary_names(const ExtraOutputs& outputs) {
+  std::vector<std::string> names;
+  if (outputs.overview)
+    names = {overview_page_name(outputs.summary), beside_file(outputs.summary, "peaks.csv")};
+  names.push_back(outputs.summary);
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0)
+      fail("cannot create file \"" + name + "\": a file of that name exists (it is left as it is)");
+  }
+}
+
+namespace {
+
+// Creates the summary file of the outputs (an existing name stops the run
+// with an error) and writes its header line (with the red-noise columns
+// when the outputs ask for them); with the overview, creates the peak table
+// beside it with its header line in the same way.
+void open_summary(ExtraOutputs& outputs) {
+  const std::string peaks = beside_file(outputs.summary, "peaks.csv");
+  outputs.summary_file = create_new(outputs.summary);
+  const std::string header = outputs.red_noise
+                                 ? summary_header(red_noise_summary_names(outputs.monte_carlo > 0))
+                                 : std::string(kSummaryHeader);
+  put(outputs.summary_file, header, outputs.summary);
+  if (outputs.overview) {
+    outputs.peaks_file = create_new(peaks);
+    put(outputs.peaks_file, kPeakTableHeader, peaks);
+  }
+}
+
+}  // namespace
+
+void close_summary(ExtraOutputs& outputs) {
+  if (outputs.summary_file) std::fclose(outputs.summary_file);
+  outputs.summary_file = nullptr;
+  if (outputs.peaks_file) std::fclose(outputs.peaks_file);
+  outputs.peaks_file = nullptr;
+}
+
+void write_overview(ExtraOutputs& outputs) {
+  if (!outputs.overview || !outputs.summary_file) return;
+  write_overview_page({.summary = outputs.summary,
+                       .reports_folder = ".",
+                       .report_names = outputs.reports,
+                       .peaks = "peaks.csv"});
+}
+
+namespace {
+
+// The frequencies of the station's band grid as the periodogram walked them
+// (cycles per time unit, the first at index 0); empty when the walk does not
+// give the spectrum's count.
+std::vector<REAL> walked_frequencies(const StationResult& r) {
+  INT IBDBEG = r.P.IBDBEG, IBDEND = r.P.IBDEND;
+  const BandGrid grid = band_grid(r.P.NYEARS, r.D.NDATA, r.P.IBDINT, IBDBEG, IBDEND);
+  if (grid.NCOUNT != r.F->NFREQ) return {};
+  std::vector<REAL> freq(std::size_t(r.F->NFREQ)), band(std::size_t(r.F->NFREQ));
+  INT NFREQ = 0;
+  walk_grid(grid, IBDBEG, IBDEND, r.P.IBDINT, r.FAC, [&](INT IBAND, INT IBD, REAL, LOGICAL) {
+    start_frequency(IBAND, IBD, r.P.IBDINT, grid.NDIV, r.D.NDATA, NFREQ, Ref1<REAL>(freq.data()),
+                    Ref1<REAL>(band.data()));
+  });
+  return freq;
+}
+
+// The wave of the band of the largest R-square (the first of equal ones)
+// over the selected series.
+FittedWave largest_wave(const StationResult& r, const std::vector<double>& time,
+                        const std::vector<double>& value) {
+  const SPECTRUM& F = *r.F;
+  INT top = 0;
+  for (INT k = 1; k <= F.NFREQ; ++k)
+    if (std::isfinite(F.RSQ(k)) && (top == 0 || F.RSQ(k) > F.RSQ(top))) top = k;
+  if (top == 0) return {};
+  const std::vector<REAL> walked = walked_frequencies(r);
+  const REAL shown = shown_frequency(F, top, r.SNS, r.FREQ_SHOWN);
+  const double frequency =
+      walked.empty() ? double(XREAL(shown) / XREAL(r.SNS)) : double(walked[std::size_t(top - 1)]);
+  return wave_over_series(time, value, frequency, double(REAL(XREAL(1) / XREAL(shown))), F.AMP(top),
+                          F.PHA(top), double(r.P.TREF) - double(r.FAC));
+}
+
+// The picture of an analysed station: its selected series with the fitted
+// wave, its periodogram with Fisher's limits and the listed peaks, and the
+// red-noise curves of rn when given, drawn as the outputs ask.
+PeriodogramPicture station_picture(const StationResult& r, const Text<4>& VLABEL,
+                                   const RedNoise* rn, const ExtraOutputs& outputs) {
+  const RUNPARMS& P = r.P;
+  const SPECTRUM& F = *r.F;
+  PeriodogramPicture pic;
+  std::string month = trimmed(r.MLABEL);
+  if (P.LONG) {
+    month = "all months";
+  } else if (month.empty()) {
+    month = "month " + std::to_string(P.MONTH);
+  }
+  pic.title = std::to_string(r.S.IDNUM) + " " + trimmed(r.S.STNAME) + "  -  " + trimmed(VLABEL) +
+              ", " + month + ", " + std::to_string(r.NFIRST) + "-" + std::to_string(r.NLAST);
+  pic.time_unit = trimmed(P.VTIME);
+  for (INT k = 1; k <= F.NFREQ; ++k) {
+    const REAL f = shown_frequency(F, k, r.SNS, r.FREQ_SHOWN);
+    pic.frequency.push_back(f);
+    pic.period.push_back(REAL(XREAL(1) / XREAL(f)));
+    pic.r_square.push_back(F.RSQ(k));
+  }
+  const std::vector<bool> peak = listed_peaks(F, P.CUTOFF);
+  for (INT k = 1; k <= F.NFREQ; ++k)
+    if (peak[std::size_t(k)]) pic.peaks.push_back(k - 1);
+  Vec<REAL, 3> LP{};
+  Vec<REAL, 3> LQ{};
+  REAL W = 0;
+  FISHLM(r.D.NDATA, LP, LQ, W);
+  pic.limit99 = LP(1);
+  pic.limit95 = LP(2);
+  pic.limit90 = LP(3);
+  pic.white_noise = W;
+  pic.cutoff = P.CUTOFF;
+  if (rn) {
+    pic.ar1_background = rn->background;
+    pic.ar1_level_95 = rn->level_95;
+    if (rn->monte_carlo) pic.mc_level_95 = rn->mc_level_95;
+  }
+  pic.value_unit = trimmed(P.VUNITS);
+  for (INT k = 1; k <= r.D.NDATA; ++k) {
+    pic.series_time.push_back(r.D.TIME(k));
+    pic.series_value.push_back(r.D.MASK(k) ? double(r.D.OBSD(k)) : NAN);
+  }
+  pic.wave = largest_wave(r, pic.series_time, pic.series_value);
+  if (P.LONG) {  // months: NFIRST + 12 (year - NFIRST) + month - 1
+    pic.times_per_year = 12;
+    pic.calendar_origin = r.NFIRST;
+  }
+  pic.axis = outputs.plot_axis;
+  pic.r_square_scale = outputs.plot_r_square;
+  return pic;
+}
+
+}  // namespace
+
+void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
+  const Text<4> VLABEL = variable_label(r.P.IVAR);
+  // The red-noise results, when a file asked for will show them.
+  std::unique_ptr<RedNoise> rn;
+  const bool summary = !outputs.summary.empty();
+  if (r.F && outputs.red_noise && (outputs.csv || outputs.plot || summary))
+    rn = std::make_unique<RedNoise>(red_noise(r, outputs.monte_carlo, outputs.seed));
+  if (r.F && outputs.csv) {
+    const std::string table = rn ? band_table(*r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF,
+                                              red_noise_band_columns(*rn))
+                                 : band_table(*r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF);
+    write_new_file(beside_report(r.report, ".csv"), table);
+  }
+  if (r.F && outputs.plot) {
+    load_plplot();
+    write_new_file(
+        beside_report(r.report, picture_extension(outputs.plot_format)),
+        periodogram_picture(station_picture(r, VLABEL, rn.get(), outputs), outputs.plot_format));
+  }
+  if (summary && !outputs.summary_file) open_summary(outputs);
+  if (r.F && outputs.peaks_file) {
+    const std::string lines =
+        peak_lines(r.S, VLABEL, r.P.MONTH, *r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF);
+    put(outputs.peaks_file, lines, beside_file(outputs.summary, "peaks.csv"));
+  }
+  if (summary) {
+    std::string line =
+        summary_line(r.S, VLABEL, r.P.MONTH, r.D, r.AVG, r.SD, r.F, r.SNS, r.FREQ_SHOWN);
+    if (outputs.red_noise)
+      line = with_fields(line, red_noise_summary_fields(rn.get(), r.F, r.SNS, r.FREQ_SHOWN,
+                                                        outputs.monte_carlo > 0));
+    put(outputs.summary_file, line, outputs.summary);
+    if (outputs.overview) outputs.reports.push_back(trimmed_name(r.report));
+  }
+}
+
+}  // namespace tarven
