@@ -108,16 +108,20 @@ TEST(NetworkFaults, AFullFileSystemWhileTheShardsRunGivesEveryFailedShardItsReas
   ASSERT_EQ(step_status(net, "first"), 0) << net.dir.read("first.err");
   EXPECT_EQ(step_status(net, "full"), 1);
   const std::string err = net.dir.read("full.err");
+  // A shard whose run ends while another's clean-up has just made a little
+  // room records its status; every other one says why it could not.
+  int unrecorded = 0;
   for (const char* shard : {"00001", "00002", "00003"}) {
     SCOPED_TRACE(shard);
     const std::string line = table_line(err, shard);
-    EXPECT_NE(line.find(", which could not be recorded: cannot write file \"" +
-                        net.dir.file("mnt/out/shards/") + shard +
-                        "/exit_status\": No space left on device"),
-              std::string::npos)
-        << err;
+    const bool said = line.find(", which could not be recorded: cannot write file \"" +
+                                net.dir.file("mnt/out/shards/") + shard +
+                                "/exit_status\": No space left on device") != std::string::npos;
+    unrecorded += said;
+    EXPECT_TRUE(said || line.find(" exit status 1 ") != std::string::npos) << err;
     EXPECT_EQ(line.find("not finished"), std::string::npos) << line;
   }
+  EXPECT_GE(unrecorded, 1) << err;
 }
 
 TEST(NetworkFaults, AFileSizeLimitIsAWriteErrorThatLeavesNoFileHalfWritten) {
