@@ -1,7 +1,7 @@
 // The team of helper threads: every piece of work is done once and whole,
 // helpers join a piece while it lasts and never after, one piece after
 // another and from two callers at once, after an exception, in a forked
-// child, and never with an outside signal open.
+// child, and never with an outside signal open; parallel_for over indices.
 #include "base/thread_team.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -141,6 +144,66 @@ TEST(ThreadTeam, ForkedChildHasItsOwnTeam) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  expect_whole(share_piece(8, pieces), 8);
+}
+
+// parallel_for: every index once, on thread numbers below the threads
+// asked (and the count), number 0 on the calling thread and one thread
+// only all on the calling thread.
+TEST(ParallelFor, EveryIndexOnceOnItsThreads) {
+  struct Case {
+    std::size_t count;
+    int threads;
+  };
+  const Case kCases[] = {{0, 4}, {1, 8}, {5, 1}, {7, 0}, {7, 3}, {3, 16}, {5000, 16}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.count << " indices on " << c.threads << " threads");
+    std::vector<std::atomic<int>> hits(c.count);
+    std::atomic<int> numbers_wrong{0}, caller_wrong{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    const int most = int(std::min<std::size_t>(c.count, std::size_t(std::max(c.threads, 1))));
+    parallel_for(c.count, c.threads, [&](std::size_t k, int thread) {
+      ++hits[k];
+      numbers_wrong += thread < 0 || thread >= most;
+      caller_wrong += (thread == 0) != (std::this_thread::get_id() == caller);
+      if (most == 1) caller_wrong += std::this_thread::get_id() != caller;
+    });
+    for (std::size_t k = 0; k < c.count; ++k) ASSERT_EQ(hits[k].load(), 1) << "index " << k;
+    EXPECT_EQ(numbers_wrong.load(), 0);
+    EXPECT_EQ(caller_wrong.load(), 0);
+  }
+}
+
+// A body that throws: on one thread no later index is taken; on several the
+// first exception reaches the caller, and the team takes the next piece.
+TEST(ParallelFor, ExceptionStopsTheTakingAndReachesTheCaller) {
+  std::vector<int> taken;
+  EXPECT_THROW(parallel_for(10, 1,
+                            [&](std::size_t k) {
+                              taken.push_back(int(k));
+                              if (k == 3) throw std::runtime_error("index 3");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(taken, (std::vector<int>{0, 1, 2, 3}));
+
+  std::mutex lock;
+  std::vector<std::size_t> thrown;
+  try {
+    parallel_for(5000, 8, [&](std::size_t k) {
+      if (k % 7 != 0) return;
+      const std::lock_guard<std::mutex> hold(lock);
+      thrown.push_back(k);
+      throw std::runtime_error(std::to_string(k));
+    });
+    ADD_FAILURE() << "no exception reached the caller";
+  } catch (const std::runtime_error& e) {
+    // A thread that threw takes no more: at most one exception per thread.
+    EXPECT_LE(thrown.size(), std::size_t(8));
+    bool one_of_them = false;
+    for (std::size_t k : thrown) one_of_them = one_of_them || e.what() == std::to_string(k);
+    EXPECT_TRUE(one_of_them) << e.what();
+  }
+  std::vector<std::unique_ptr<Piece>> pieces;
   expect_whole(share_piece(8, pieces), 8);
 }
 

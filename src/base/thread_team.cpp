@@ -4,8 +4,11 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 
 namespace tarven {
@@ -227,6 +230,35 @@ void HelperThreads::wait() {
   }
   for (std::thread& th : own_) th.join();
   own_.clear();
+}
+
+void parallel_for(std::size_t count, int threads,
+                  const std::function<void(std::size_t index, int thread)>& body) {
+  if (count == 0) return;
+  const int team = int(std::min<std::size_t>(count, std::size_t(std::max(threads, 1))));
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> next_helper{1};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto take = [&](int thread) {
+    for (std::size_t k; (k = next++) < count;) {
+      try {
+        body(k, thread);
+      } catch (...) {
+        next = count;
+        const std::lock_guard<std::mutex> hold(failure_lock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  if (team > 1) {
+    HelperThreads helpers(team - 1, [&] { take(next_helper++); });
+    take(0);
+    helpers.wait();
+  } else {
+    take(0);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tarven

@@ -2,6 +2,7 @@
 // next, and the sharing of one piece of work between the caller and them.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -64,6 +65,20 @@ void share_work(int count, Share&& share, Lead&& lead, Stop&& stop) {
   }
   share();
   helpers.wait();
+}
+
+// Runs body(index, thread) once for every index below count, each index
+// taken in turn by the next free one of up to threads threads (the calling
+// thread, numbered 0, and helpers numbered from 1, at most count in all);
+// the first exception a body throws stops the taking and reaches the
+// caller once every thread has returned.
+void parallel_for(std::size_t count, int threads,
+                  const std::function<void(std::size_t index, int thread)>& body);
+
+// parallel_for for a body that needs no thread number: body(index).
+inline void parallel_for(std::size_t count, int threads,
+                         const std::function<void(std::size_t index)>& body) {
+  parallel_for(count, threads, [&body](std::size_t index, int) { body(index); });
 }
 
 }  // namespace tarven

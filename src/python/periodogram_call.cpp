@@ -1,19 +1,18 @@
 // The periodogram of series handed over from Python, by the run's steps.
 #include "periodogram_call.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <mutex>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/band_grid.h"
 #include "analysis/periodogram.h"
 #include "base/thread_count.h"
+#include "base/thread_team.h"
 #include "input/observation_mask.h"
 #include "records/record_layout.h"
 #include "significance/p_values.h"
@@ -206,47 +205,28 @@ void grid_periodogram(const float* values, std::int64_t cells, const float* time
   std::int64_t count = s.threads >= 1 ? s.threads : thread_count();
   if (count > cells) count = cells;
   if (count > kMaxGridThreads) count = kMaxGridThreads;
-  std::atomic<std::int64_t> next_cell{0};
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  // Each thread takes the next cell until none is left (or one has failed).
-  auto take_cells = [&] {
-    try {
-      ThreadCountOverride one(1);
-      SeriesWork w(g);
-      for (;;) {
-        const std::int64_t c = next_cell.fetch_add(1);
-        if (c >= cells) return;
-        const std::int64_t at = c * g.NFREQ;
-        const SpectrumOut cell_out{nullptr,
-                                   nullptr,
-                                   nullptr,
-                                   out.spectrum.RSQ + at,
-                                   out.spectrum.AMP + at,
-                                   out.spectrum.PHA + at,
-                                   out.spectrum.FRATIO + at,
-                                   out.spectrum.f_p_value + at};
-        const SeriesOutcome o = analyse_series(values + c * g.NDATA, times, s, g, w, cell_out);
-        out.NSEL[c] = o.NSEL;
-        out.AVG[c] = o.AVG;
-        out.SD[c] = o.SD;
-        out.fisher_p_value[c] = o.fisher_p_value;
-      }
-    } catch (...) {
-      const std::lock_guard<std::mutex> hold(failure_lock);
-      if (!failure) failure = std::current_exception();
-      next_cell.store(cells);
-    }
-  };
-  std::vector<std::thread> pool;
-  try {
-    for (std::int64_t k = 1; k < count; ++k) pool.emplace_back(take_cells);
-  } catch (...) {
-    // A thread that cannot be started: the ones started finish the cells.
-  }
-  take_cells();
-  for (std::thread& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
+  // Each thread keeps its own work arrays from one cell to the next.
+  std::vector<std::unique_ptr<SeriesWork>> works(static_cast<std::size_t>(count));
+  parallel_for(std::size_t(cells), int(count), [&](std::size_t cell, int thread) {
+    ThreadCountOverride one(1);
+    std::unique_ptr<SeriesWork>& w = works[std::size_t(thread)];
+    if (!w) w = std::make_unique<SeriesWork>(g);
+    const std::int64_t c = std::int64_t(cell);
+    const std::int64_t at = c * g.NFREQ;
+    const SpectrumOut cell_out{nullptr,
+                               nullptr,
+                               nullptr,
+                               out.spectrum.RSQ + at,
+                               out.spectrum.AMP + at,
+                               out.spectrum.PHA + at,
+                               out.spectrum.FRATIO + at,
+                               out.spectrum.f_p_value + at};
+    const SeriesOutcome o = analyse_series(values + c * g.NDATA, times, s, g, *w, cell_out);
+    out.NSEL[c] = o.NSEL;
+    out.AVG[c] = o.AVG;
+    out.SD[c] = o.SD;
+    out.fisher_p_value[c] = o.fisher_p_value;
+  });
 }
 
 void grid_axis(const CallSettings& s, const CallGrid& g, REAL* BAND, REAL* FREQ, REAL* PERIOD) {

@@ -6,16 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <unordered_set>
 
+#include "base/thread_count.h"
+#include "base/thread_team.h"
 #include "import/folder/parameter_records.h"
 #include "import/folder/station_files.h"
 #include "import/folder/value_text.h"
@@ -226,25 +226,19 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
     RunFolderSummary counts;
   };
   std::vector<StationFile> made(stations.size());
-  std::atomic<std::size_t> next_station{0};
-  auto make_files = [&] {
-    for (std::size_t k; (k = next_station++) < stations.size();) {
+  try {
+    parallel_for(stations.size(), int(thread_count()), [&](std::size_t k) {
       const auto [first, last] = years[k];
       try {
         made[k].text = data_file_text(*stations[k], numbers[k], first, last, P, made[k].counts);
         read_back(made[k].text, *stations[k], numbers[k], first, last, P);
       } catch (const ImportError& e) {
         made[k].error = e.what();
-        next_station = stations.size();  // the first error stops the import
+        throw;  // the first error stops the import
       }
-    }
-  };
-  {
-    std::vector<std::thread> pool;
-    const unsigned threads = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(make_files);
-    make_files();
-    for (std::thread& t : pool) t.join();
+    });
+  } catch (const ImportError&) {
+    // Told below: the error of the first station in order that has one.
   }
   for (const StationFile& f : made)
     if (!f.error.empty()) throw ImportError(f.error);

@@ -2,12 +2,12 @@
 #include "network/plan/input_warnings.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/thread_count.h"
+#include "base/thread_team.h"
 #include "records/record_layout.h"
 #include "run/series_check.h"
 #include "run/setting_check.h"
@@ -48,21 +48,13 @@ Findings input_warnings(const Options& o, const Network& n, int jobs) {
   const std::size_t block = 256;
   const std::size_t blocks = (n.stations.size() + block - 1) / block;
   std::vector<Findings> found(blocks);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
-      const std::size_t end = std::min(n.stations.size(), (b + 1) * block);
-      for (std::size_t i = b * block; i < end; ++i) {
-        Findings f = station_warnings(o, n.stations[i], i, P);
-        found[b].insert(found[b].end(), f.begin(), f.end());
-      }
+  parallel_for(blocks, jobs > 0 ? jobs : int(thread_count()), [&](std::size_t b) {
+    const std::size_t end = std::min(n.stations.size(), (b + 1) * block);
+    for (std::size_t i = b * block; i < end; ++i) {
+      Findings f = station_warnings(o, n.stations[i], i, P);
+      found[b].insert(found[b].end(), f.begin(), f.end());
     }
-  };
-  if (jobs <= 0) jobs = int(std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> threads;
-  for (int t = 1; t < std::min<int>(jobs, int(blocks)); ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
+  });
   for (Findings& f : found) out.insert(out.end(), f.begin(), f.end());
   return out;
 }

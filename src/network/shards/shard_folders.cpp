@@ -5,15 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
+#include "base/thread_count.h"
+#include "base/thread_team.h"
 #include "input/file_names.h"
 #include "network/files/folder_lock.h"
 #include "network/files/text_files.h"
@@ -126,26 +124,8 @@ void lay_out_shards(const Plan& p, const std::vector<Shard*>& shards) {
   if (shards.empty()) return;
   make_folder(p.out / "shards");
   make_folder(p.out / "reports");
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  auto worker = [&] {
-    for (std::size_t k; (k = next++) < shards.size();) {
-      try {
-        lay_out_shard(p, *shards[k]);
-      } catch (...) {
-        std::lock_guard<std::mutex> hold(failure_lock);
-        if (!failure) failure = std::current_exception();
-        next = shards.size();
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 16);
-  threads = std::min<unsigned>(threads, unsigned(shards.size()));
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
-  for (std::thread& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
+  parallel_for(shards.size(), int(thread_count()),
+               [&](std::size_t k) { lay_out_shard(p, *shards[k]); });
 }
 
 bool clean_shard(const Plan& p, const Shard& s, std::string& why) {
