@@ -137,7 +137,9 @@ TEST(NetcdfReaderProcess, AReaderThatHangsIsEndedAtTheTimeLimit) {
                      "longer)\n"),
             std::string::npos)
       << err;
-  if (reader > 0) EXPECT_FALSE(process_exists(reader));
+  if (reader > 0) {
+    EXPECT_FALSE(process_exists(reader));
+  }
   EXPECT_FALSE(fs::exists(dir.path() / "run"));
 }
 
