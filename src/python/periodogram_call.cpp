@@ -11,19 +11,17 @@
 
 #include "analysis/band_grid.h"
 #include "analysis/periodogram.h"
+#include "analysis/station_steps.h"
 #include "base/thread_count.h"
 #include "base/thread_team.h"
-#include "input/observation_mask.h"
 #include "records/record_layout.h"
 #include "significance/p_values.h"
-#include "stats/mean_sd.h"
 #include "tarven/types.h"
 
 namespace tarven {
 namespace {
 
 const REAL kNaN = std::numeric_limits<REAL>::quiet_NaN();
-const LOGICAL USEMSK = true;
 
 // Most threads a grid starts, as the station walk's own limit.
 constexpr INT kMaxGridThreads = 256;
@@ -68,9 +66,9 @@ SeriesOutcome analyse_series(const float* values, const float* times, const Call
       D.OBSD(I) = std::isnan(v) ? XFILL : v;
       D.TIME(I) = times[I - 1];
     }
-    GETMSK(D.OBSD, D.NDATA, XMISS, USEMSK, D.MASK, D.NSEL);
+    const StationSteps steps = station_steps(D, StepsTrail::quiet);
     o.NSEL = D.NSEL;
-    if (D.NSEL < 2) {
+    if (!steps.measured) {
       o.skipped = "fewer than two values are not missing (" + std::to_string(D.NSEL) + " of " +
                   std::to_string(g.NDATA) + "): the run stops at such a series (" +
                   (D.NSEL < 1 ? "GETMN: NO DATA VALUES" : "GETSD: LESS THAN 2 VALUES") + ")";
@@ -79,13 +77,14 @@ SeriesOutcome analyse_series(const float* values, const float* times, const Call
     }
     Vec<REAL, 3> AVG{};
     Vec<REAL, 3> SD{};
-    GETMN(D.OBSD, D.MASK, D.NDATA, USEMSK, AVG(1));
-    GETSD(D.OBSD, D.MASK, D.NDATA, USEMSK, AVG(1), SD(1));
+    AVG(1) = steps.AVG;
+    SD(1) = steps.SD;
     o.AVG = AVG(1);
     o.SD = SD(1);
-    if (SD(1) <= 1.0E-5f) {
-      o.skipped = "the standard deviation " + shown(SD(1)) +
-                  " is at most 1.0E-5: the run skips such a series (VARIANCE TOO SMALL; DFT "
+    if (steps.too_small) {
+      o.skipped = "the standard deviation " + shown(SD(1)) + " is at most " +
+                  kMinimumDeviationText +
+                  ": the run skips such a series (VARIANCE TOO SMALL; DFT "
                   "NOT EVALUATED)";
       fill_not_analysed(g, out);
       return o;

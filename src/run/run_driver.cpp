@@ -8,12 +8,12 @@
 
 #include "analysis/band_grid.h"
 #include "analysis/periodogram.h"
+#include "analysis/station_steps.h"
 #include "analysis/time_base.h"
 #include "base/new_file.h"
 #include "base/thread_count.h"
 #include "base/thread_team.h"
 #include "input/file_names.h"
-#include "input/observation_mask.h"
 #include "input/series_reader.h"
 #include "input/variable_labels.h"
 #include "records/record_layout.h"
@@ -23,7 +23,6 @@
 #include "run/parameter_file.h"
 #include "run/report.h"
 #include "run/run_date.h"
-#include "stats/mean_sd.h"
 #include "stats/peak_list.h"
 #include "tarven/types.h"
 
@@ -61,7 +60,6 @@ struct Run {
 const INT LUNHD = 10;
 const INT LUNNL = 11;
 const REAL XMISSC = XMISS;
-const LOGICAL USEMSK = true;
 
 // Raises the capacity of F to the frequencies of the station's grid, when
 // they are within the limits.
@@ -136,17 +134,12 @@ void station(Run& R) {
     fail(too_many_values_report(R.S.IDNUM, P.FILDAT(R.LOC).view(), P.LONG, s.IYEAR, NMAXC));
   }
   free_write({"RETURNED FROM RDDAT  - CALLING MASK"});
-  GETMSK(D.OBSD, D.NDATA, XMISSC, USEMSK, D.MASK, D.NSEL);
-  free_write({"RETURNED FROM MASK  - CALLING AVERAGE"});
-  GETMN(D.OBSD, D.MASK, D.NDATA, USEMSK, R.AVG(1));
-  free_write({"RETURNED FROM AVG   - CALLING SD"});
-  free_write({"AVG=", R.AVG(1)});
-  GETSD(D.OBSD, D.MASK, D.NDATA, USEMSK, R.AVG(1), R.SD(1));
-  free_write({"RETURNED FROM SD   - CALLING PHSPC"});
-  free_write({"SD=", R.SD(1)});
+  const StationSteps steps = station_steps(D, StepsTrail::run);
+  R.AVG(1) = steps.AVG;
+  R.SD(1) = steps.SD;
 
   // A station of (nearly) constant values is skipped with a message.
-  const bool skipped = R.SD(1) <= 1.0E-5f;
+  const bool skipped = steps.too_small;
   if (skipped) {
     free_write({" ***** ERROR ***** (TARVEN): VARIANCE TOO             SMALL; DFT NOT EVALUATED",
                 R.SD(1)});

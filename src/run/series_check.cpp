@@ -6,12 +6,11 @@
 #include <memory>
 
 #include "analysis/band_grid.h"
-#include "input/observation_mask.h"
+#include "analysis/station_steps.h"
 #include "input/series_reader.h"
 #include "records/record_layout.h"
 #include "run/record_columns.h"
 #include "run/series_walk.h"
-#include "stats/mean_sd.h"
 
 namespace tarven {
 namespace {
@@ -239,9 +238,8 @@ struct NegativeValue {
 };
 
 // Stores the series the run forms of month MONTH (every month in the
-// all-months layout) into D with its selection flags, as RDDAT and GETMSK
-// do; false when a negative value under EXPON stops the run (neg tells it).
-// above counts the values FACTOR and EXPON take above XMISS.
+// all-months layout) into D, as RDDAT does; false when a negative value under EXPON stops the run
+// (neg tells it). above counts the values FACTOR and EXPON take above XMISS.
 bool form_series(const SeriesCheck& c, INT MONTH, SERIES& D, NegativeValue& neg, int& above) {
   const RUNPARMS& P = c.P;
   INT K = 0;
@@ -263,7 +261,6 @@ bool form_series(const SeriesCheck& c, INT MONTH, SERIES& D, NegativeValue& neg,
     }
   }
   D.NDATA = K;
-  GETMSK(D.OBSD, D.NDATA, XMISS, true, D.MASK, D.NSEL);
   return true;
 }
 
@@ -288,6 +285,7 @@ void check_pass(SeriesCheck& c, INT MONTH) {
           "mark the month missing (" + missing_text(P.IVAR) + ") or correct it, or set EXPON to 0");
     return;
   }
+  const StationSteps steps = station_steps(*D, StepsTrail::quiet);
   const INT missing = D->NDATA - D->NSEL;
   const std::string of_n = " of the " + counted(std::size_t(D->NDATA), "value") + " the run takes";
   if (D->NSEL < 2) {
@@ -315,13 +313,11 @@ void check_pass(SeriesCheck& c, INT MONTH) {
           "check that every value stands in its columns and that only missing months hold " +
               missing_text(P.IVAR));
   }
-  REAL AVG = 0, SD = 0;
-  GETMN(D->OBSD, D->MASK, D->NDATA, true, AVG);
-  GETSD(D->OBSD, D->MASK, D->NDATA, true, AVG, SD);
-  if (SD <= 1.0E-5f) {
+  if (steps.too_small) {
     c.add(place,
-          "the values the run takes have a standard deviation of " + value_text(SD) +
-              ", at most 1.0E-5: the run skips the station with VARIANCE TOO SMALL",
+          "the values the run takes have a standard deviation of " + value_text(steps.SD) +
+              ", at most " + kMinimumDeviationText +
+              ": the run skips the station with VARIANCE TOO SMALL",
           "check the columns of the values and the month analysed");
     return;
   }
