@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the built program on a shipped example in a fresh folder and checks
-# the reports it writes against tools/check_report.py's own fit of the
+# the reports it writes against tests/checks/check_report.py's own fit of the
 # example's inputs, so that a change of the program, not only of the
 # committed expected reports, can make the check fail.
 #   tests/check_fresh_example.sh TARVEN-BINARY EXAMPLE-FOLDER
@@ -17,4 +17,4 @@ cp "$example"/TARVEN.NL "$example"/STATIONS.LST "$example"/*.DAT "$work"/
   exit 1
 }
 ls "$work"/*.DFT >/dev/null
-python3 "$root/tools/check_report.py" "$example" "$work"
+python3 "$root/tests/checks/check_report.py" "$example" "$work"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rewrites examples/*/expected/ from a run of the built program with a fixed
 # run date.  Use it only after a change of the output that is meant; then
-# check the new reports with tools/check_report.py and read the diff.
+# check the new reports with tests/checks/check_report.py and read the diff.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 for src in "$root"/examples/*/; do
@@ -13,5 +13,5 @@ for src in "$root"/examples/*/; do
   rm -rf "$src/expected" && mkdir -p "$src/expected"
   cp "$work"/*.DFT "$work"/console.txt "$work"/stderr.txt "$src/expected/"
   rm -rf "$work"
-  python3 "$root/tools/check_report.py" "$src"
+  python3 "$root/tests/checks/check_report.py" "$src"
 done

@@ -95,9 +95,10 @@ void give_all(int fd, const std::string& bytes) {
 }
 
 // Checks the reports in dir/sub with the independent fit of
-// tools/check_report.py.
+// tests/checks/check_report.py.
 void check_reports(const TempDir& dir, const std::string& sub) {
-  EXPECT_EQ(run_in(dir, "python3 '" TARVEN_SOURCE_DIR "/tools/check_report.py' " + sub + " " + sub),
+  EXPECT_EQ(run_in(dir, "python3 '" TARVEN_SOURCE_DIR "/tests/checks/check_report.py' " + sub +
+                            " " + sub),
             0)
       << dir.read(".stdout");
 }

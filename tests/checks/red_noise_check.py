@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Independent check of the red-noise statistics of `tarven --red-noise`.
 
-    tools/red_noise_check.py TARVEN-BINARY
+    tests/checks/red_noise_check.py TARVEN-BINARY
 
 Simulates AR(1) series of known lag-one autocorrelation rho with numpy, with
 and without gaps (missing values at random), writes them as the stations of

@@ -1,7 +1,7 @@
 // The persistence of a series with gaps: the least-squares coefficient
 // against its closed form and a brute-force search, the bias correction,
 // and the edges (too few values, anti-persistence, a trend).
-// tools/red_noise_check.py checks the estimates of simulated AR(1) series
+// tests/checks/red_noise_check.py checks the estimates of simulated AR(1) series
 // of known persistence against numpy.
 #include "significance/ar1_persistence.h"
 

@@ -7,7 +7,7 @@ solved here by the normal equations in double precision.  The program's
 32-bit arithmetic agrees with it to the printed decimals up to a unit or two
 in the last place.
 
-    tools/check_report.py RUN-FOLDER [REPORT-FOLDER]
+    tests/checks/check_report.py RUN-FOLDER [REPORT-FOLDER]
 
 RUN-FOLDER holds TARVEN.NL, the station list and the data files; the reports
 are read from REPORT-FOLDER (default: RUN-FOLDER/expected).  Exit status 0

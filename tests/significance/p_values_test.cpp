@@ -35,7 +35,7 @@ struct FCase {
 TEST(FTestPValue, AgreesWithTheIncompleteBetaFunction) {
   // P(F > f) for F(2, v), v = NSEL - 3, at f = R v / (2 (1 - R)) of the 32-bit
   // R: the regularized incomplete beta function I_{1-R}(v/2, 1), evaluated
-  // with mpmath at 60 digits by tools/p_value_check.py --f-table.
+  // with mpmath at 60 digits by tests/checks/p_value_check.py --f-table.
   const FCase kCases[] = {
       {9.999999974752427e-07f, 4, 0.99999949999987626232L},
       {0.009999999776482582f, 4, 0.99498743721894168341L},
@@ -106,7 +106,7 @@ struct FisherCase {
 TEST(FisherPValue, AgreesWithAnIndependentHighPrecisionSum) {
   // P(g > x) = sum_j (-1)^(j-1) C(m, j) (1 - j x)^(m-1) for the 32-bit x,
   // summed by mpmath with 40 digits more than the largest term has
-  // (tools/p_value_check.py --fisher-table).  The x are 1e-4, the 32-bit
+  // (tests/checks/p_value_check.py --fisher-table).  The x are 1e-4, the 32-bit
   // neighbours of 1/m, 1.5/m, 2.5/m and 3/m (where the terms cancel most),
   // the a-posteriori limits 1 - (alpha/m)^(1/(m-1)) for alpha = 0.9, 0.5,
   // 0.1, 0.05, 0.01 and 1e-6, then 0.5, 0.9 and the float just below 1.

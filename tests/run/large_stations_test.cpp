@@ -57,7 +57,7 @@ TEST(LargeStations, ValuesBeyond1200NeedLarge) {
   // NYEARS -1: the grid runs over the bands 1 to 606 of 1212 values.
   const std::string report = t.dir.read("T0104711.DFT");
   EXPECT_NE(report.find("NO. OF FREQ. EVALUATED=\"  606"), std::string::npos);
-  const std::string check = "python3 '" TARVEN_SOURCE_DIR "/tools/check_report.py' '" +
+  const std::string check = "python3 '" TARVEN_SOURCE_DIR "/tests/checks/check_report.py' '" +
                             t.dir.path().string() + "' '" + t.dir.path().string() + "' >'" +
                             t.dir.file("check.txt") + "' 2>&1";
   const int rc = std::system(check.c_str());

@@ -10,9 +10,9 @@ harmonic R-squares, against an independent high-precision evaluation of
 with mpmath, at a working precision of 40 digits more than the largest term
 has, so the alternating sum keeps every digit that a double can show.
 
-    tools/p_value_check.py [--points N]
-    tools/p_value_check.py --fisher-table
-    tools/p_value_check.py --f-table
+    tests/checks/p_value_check.py [--points N]
+    tests/checks/p_value_check.py --fisher-table
+    tests/checks/p_value_check.py --f-table
 
 The first form compiles a small driver with src/significance/p_values.cpp, has it
 evaluate every 32-bit x of a dense grid for m = 2, 5, 60, 120, 300 and 600
@@ -24,9 +24,9 @@ absolute error of at most 1e-12 everywhere and a relative error of at most
 every point, 1 otherwise.
 
 --fisher-table prints the Fisher reference table of the unit test
-(tests/p_values_test.cpp); --f-table its F-test table: P(F > f) for F with 2
-and v = NSEL - 3 degrees of freedom at the band's F-ratio
-f = R v / (2 (1 - R)), from the regularized incomplete beta function,
+(tests/significance/p_values_test.cpp); --f-table its F-test table:
+P(F > f) for F with 2 and v = NSEL - 3 degrees of freedom at the band's
+F-ratio f = R v / (2 (1 - R)), from the regularized incomplete beta function,
 P(F > f) = I_{v / (v + 2 f)}(v / 2, 1) with v / (v + 2 f) = 1 - R.
 """
 import math
@@ -38,7 +38,7 @@ import tempfile
 
 import mpmath as mp
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MS = [2, 5, 60, 120, 300, 600]
 
 DRIVER = r"""

@@ -63,14 +63,14 @@ std::string import_into(const TempDir& dir, const SourceSet& source, INT IVAR = 
   return "";
 }
 
-// Runs tarven in the folder and checks its reports with tools/check_report.py.
+// Runs tarven in the folder and checks its reports with tests/checks/check_report.py.
 void run_and_check(const TempDir& dir) {
   const std::string out = dir.file("out");
   const std::string cmd =
       "cd '" + out + "' && '" TARVEN_BIN "' TARVEN.NL </dev/null >console.txt 2>stderr.txt";
   const int rc = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << dir.read("out/stderr.txt");
-  const std::string check = "python3 '" TARVEN_SOURCE_DIR "/tools/check_report.py' '" + out +
+  const std::string check = "python3 '" TARVEN_SOURCE_DIR "/tests/checks/check_report.py' '" + out +
                             "' '" + out + "' >'" + out + "/check.txt' 2>&1";
   const int crc = std::system(check.c_str());
   EXPECT_TRUE(WIFEXITED(crc) && WEXITSTATUS(crc) == 0) << dir.read("out/check.txt");
