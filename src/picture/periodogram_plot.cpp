@@ -213,133 +213,158 @@ std::string periodogram_svg(const PeriodogramPicture& p) {
   return periodogram_picture(p, PictureFormat::svg);
 }
 
-std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat format) {
-  std::string why;
-  if (!picture_format_available(format, why)) fail("cannot draw the periodogram picture: " + why);
+namespace {
 
-  const std::size_t n = std::min(p.frequency.size(), p.r_square.size());
-  const std::vector<double> frequency(p.frequency.begin(), p.frequency.begin() + long(n));
-  const std::vector<double> r_square(p.r_square.begin(), p.r_square.begin() + long(n));
-  const FrequencyAxis axis = frequency_axis(chosen_axis(p.axis, frequency), frequency);
-  const RSquareAxis scale = r_square_axis(p.r_square_scale, r_square);
-  const bool log_scale = scale.scale == RSquareScale::log;
+// The bands a picture draws and the ranges of its two axes.
+struct PlotRanges {
+  std::vector<double> frequency, r_square;  // as many of each as there are bands
+  FrequencyAxis axis;
+  RSquareAxis scale;
+  bool log_scale = false;
+  bool red_noise = false;
+  double ymin = 0, ymax = 0;  // the R-square axis, in its plot units
+  std::size_t bands() const { return frequency.size(); }
   // Whether band k is drawn: a finite R-square at a frequency the axis shows.
-  auto drawn = [&](std::size_t k) {
-    return axis.shows(frequency[k]) && std::isfinite(r_square[k]);
-  };
-  // R-square from 0 (or the lowest, or the log scale's floor) to above the
-  // highest value and the 99% limit.
+  bool drawn(std::size_t k) const { return axis.shows(frequency[k]) && std::isfinite(r_square[k]); }
+};
+
+// The bands of the picture, its frequency axis and its R-square axis from 0
+// (or the lowest value, or the log scale's floor) to above the highest value
+// and the 99% limit.
+PlotRanges plot_ranges(const PeriodogramPicture& p) {
+  PlotRanges r;
+  const std::size_t n = std::min(p.frequency.size(), p.r_square.size());
+  r.frequency.assign(p.frequency.begin(), p.frequency.begin() + long(n));
+  r.r_square.assign(p.r_square.begin(), p.r_square.begin() + long(n));
+  r.axis = frequency_axis(chosen_axis(p.axis, r.frequency), r.frequency);
+  r.scale = r_square_axis(p.r_square_scale, r.r_square);
+  r.log_scale = r.scale.scale == RSquareScale::log;
   double rmin = 0, rmax = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    if (!drawn(k)) continue;
-    rmin = std::min(rmin, r_square[k]);
-    rmax = std::max(rmax, r_square[k]);
+    if (!r.drawn(k)) continue;
+    rmin = std::min(rmin, r.r_square[k]);
+    rmax = std::max(rmax, r.r_square[k]);
   }
   double top = rmax * 1.3;
   for (double v : {p.limit99, p.white_noise})
     if (std::isfinite(v) && v <= 1.5) top = std::max(top, v * 1.15);
-  const bool red_noise = has_red_noise(p);
-  if (red_noise) top = std::max(top, red_noise_top(p));
-  double ymin = rmin, ymax = top > ymin ? top : ymin + 1;
-  if (log_scale) {
-    ymin = scale.at(scale.floor);
+  r.red_noise = has_red_noise(p);
+  if (r.red_noise) top = std::max(top, red_noise_top(p));
+  r.ymin = rmin;
+  r.ymax = top > r.ymin ? top : r.ymin + 1;
+  if (r.log_scale) {
+    r.ymin = r.scale.at(r.scale.floor);
     // Room above the highest value for a label: a share of the decades shown.
-    const double highest = std::log10(std::max(top / 1.3, scale.floor));
-    ymax = std::max(ymin + 1, highest + 0.09 * (highest - ymin) + 0.05);
+    const double highest = std::log10(std::max(top / 1.3, r.scale.floor));
+    r.ymax = std::max(r.ymin + 1, highest + 0.09 * (highest - r.ymin) + 0.05);
     // A decade's label stands clear of the top axis's labels.
-    const double clear = 0.05 * (ymax - ymin);
-    if (ymax - std::floor(ymax) < clear) ymax = std::floor(ymax) + clear;
+    const double clear = 0.05 * (r.ymax - r.ymin);
+    if (r.ymax - std::floor(r.ymax) < clear) r.ymax = std::floor(r.ymax) + clear;
   }
+  return r;
+}
 
-  abort_message().clear();
-  char* bytes = nullptr;
-  std::size_t size = 0;
-  std::FILE* mem = open_memstream(&bytes, &size);
-  if (!mem) fail("cannot draw the periodogram picture: no memory for it");
-
-  plsabort(on_abort);
-  plsexit(on_fatal);
+// Colour map 0 of a picture: the fixed colours of Colour, then the series
+// panel's, then (with red noise) the red-noise curves'.
+struct ColourMap {
   PLINT red[kCount + 16] = {255, 0, 0, 200, 230, 0, 110, 150, 150};
   PLINT green[kCount + 16] = {255, 0, 90, 0, 120, 140, 110, 0, 150};
   PLINT blue[kCount + 16] = {255, 0, 181, 0, 0, 70, 110, 110, 150};
   int colours = kCount;
-  const int series_colour = colours;
-  colours += series_panel_colours(red + colours, green + colours, blue + colours);
-  const int noise_colour = colours;
-  if (red_noise) colours += red_noise_colours(red + colours, green + colours, blue + colours);
-  PanelMetrics metrics;
+  int series_colour = 0, noise_colour = 0;  // the first of each part's colours
+};
+
+// The picture's colour map, with the red-noise curves' colours when it draws them.
+ColourMap colour_map(bool red_noise) {
+  ColourMap c;
+  c.series_colour = c.colours;
+  c.colours += series_panel_colours(c.red + c.colours, c.green + c.colours, c.blue + c.colours);
+  c.noise_colour = c.colours;
   if (red_noise)
-    measure_legend(
-        format, red, green, blue, colours,
-        [&](double& w, double& h) {
-          draw_red_noise_legend(p, noise_colour, kCurve, kInk, kPaper, -1, w, h);
-        },
-        metrics);
-  start_page(format, mem);
-  plscmap0(red, green, blue, colours);
+    c.colours += red_noise_colours(c.red + c.colours, c.green + c.colours, c.blue + c.colours);
+  return c;
+}
+
+// Starts the picture's page on file, with the title and the series panel
+// drawn above the periodogram's frame, which it leaves as the viewport.
+void start_picture(const PeriodogramPicture& p, PictureFormat format, const ColourMap& c,
+                   std::FILE* file) {
+  start_page(format, file);
+  plscmap0(c.red, c.green, c.blue, c.colours);
   plinit();
   pladv(0);
-
-  // The title, then the series panel.
   plcol0(kInk);
   plvpor(kSeriesFrame[0], kSeriesFrame[1], kSeriesFrame[2], kSeriesFrame[3]);
   plschr(0, 0.85);
   plmtex("t", 3.6, 0.5, 0.5, picture_text(p.title).c_str());
   draw_series_panel(p, kSeriesFrame[0], kSeriesFrame[1], kSeriesFrame[2], kSeriesFrame[3],
-                    series_colour, kInk);
-
+                    c.series_colour, kInk);
   plschr(0, 0.7);
   plvpor(kFrame[0], kFrame[1], kFrame[2], kFrame[3]);
+}
 
-  // The limits and the white-noise value, as lines across the frame.
-  std::vector<Level> wanted_levels;
+// The limits and the white-noise value that have a place on the R-square
+// scale, at their heights in its plot units.
+std::vector<Level> limit_levels(const PeriodogramPicture& p, const PlotRanges& r) {
+  std::vector<Level> levels;
   const Level wanted[] = {
       {p.limit99, "99%  " + limit_number(p.limit99), kLimit99, 1},
       {p.limit95, "95%  " + limit_number(p.limit95), kLimit95, 3},
       {p.limit90, "90%  " + limit_number(p.limit90), kLimit90, 2},
       {p.white_noise, "white noise  " + limit_number(p.white_noise), kNoise, 4}};
   for (Level l : wanted) {
-    if (!std::isfinite(l.y) || (log_scale && l.y <= 0)) continue;
-    l.y = scale.at(l.y);
-    wanted_levels.push_back(l);
+    if (!std::isfinite(l.y) || (r.log_scale && l.y <= 0)) continue;
+    l.y = r.scale.at(l.y);
+    levels.push_back(l);
   }
+  return levels;
+}
 
-  // Where the peaks' labels and the legend go, and the R-square axis's top
-  // that makes room for them.
-  {
-    PLFLT px0 = 0, px1 = 0, py0 = 0, py1 = 0;
-    plgspa(&px0, &px1, &py0, &py1);
-    metrics.frame_width = (px1 - px0) * (kFrame[1] - kFrame[0]);
-    metrics.frame_height = (py1 - py0) * (kFrame[3] - kFrame[2]);
-    plschr(0, 0.55);
-    PLFLT def_height = 0, height = 0;  // character heights in millimetres
-    plgchr(&def_height, &height);
-    metrics.label_height = height;
-    // PLplot's major ticks are three quarters of its default character height.
-    metrics.tick = 0.75 * def_height;
-    plschr(0, 0.7);
-  }
-  std::vector<bool> shown(n);
-  for (std::size_t k = 0; k < n; ++k) shown[k] = drawn(k);
+// The size of the periodogram's frame, of the peak labels' characters and
+// of the major ticks, in millimetres, into the metrics.
+void measure_frame(PanelMetrics& metrics) {
+  PLFLT px0 = 0, px1 = 0, py0 = 0, py1 = 0;
+  plgspa(&px0, &px1, &py0, &py1);
+  metrics.frame_width = (px1 - px0) * (kFrame[1] - kFrame[0]);
+  metrics.frame_height = (py1 - py0) * (kFrame[3] - kFrame[2]);
+  plschr(0, 0.55);
+  PLFLT def_height = 0, height = 0;  // character heights in millimetres
+  plgchr(&def_height, &height);
+  metrics.label_height = height;
+  // PLplot's major ticks are three quarters of its default character height.
+  metrics.tick = 0.75 * def_height;
+  plschr(0, 0.7);
+}
+
+// Where the peaks' labels and the legend go, and the R-square axis's top
+// that makes room for them, which becomes the ranges' top.
+PanelLayout lay_out(const PeriodogramPicture& p, PlotRanges& r, const std::vector<Level>& levels,
+                    const PanelMetrics& metrics) {
+  std::vector<bool> shown(r.bands());
+  for (std::size_t k = 0; k < r.bands(); ++k) shown[k] = r.drawn(k);
   std::vector<double> line_heights;
-  for (const Level& l : wanted_levels) line_heights.push_back(l.y);
+  for (const Level& l : levels) line_heights.push_back(l.y);
   const PanelLayout layout =
-      lay_out_panel(p, axis, scale, shown, ymin, ymax, line_heights, metrics);
-  ymax = layout.ymax;
-  plwind(axis.umin, axis.umax, ymin, ymax);
+      lay_out_panel(p, r.axis, r.scale, shown, r.ymin, r.ymax, line_heights, metrics);
+  r.ymax = layout.ymax;
+  return layout;
+}
 
-  // Frame, the axis's own quantity below, R-square on the left, the other
-  // quantity above.
+// The frame with the axis's own quantity below, R-square on the left and
+// the other quantity above, each with its title.
+void draw_frame(const PeriodogramPicture& p, const PlotRanges& r) {
+  const FrequencyAxis& axis = r.axis;
+  plwind(axis.umin, axis.umax, r.ymin, r.ymax);
   plcol0(kInk);
   plwidth(1);
   pllsty(1);
   const bool linear_frequency = axis.kind == PlotAxis::frequency;
   const bool periods_below = axis.kind == PlotAxis::period || axis.kind == PlotAxis::log_period;
   const bool linear_below = linear_frequency || axis.kind == PlotAxis::period;
-  plbox(linear_below ? "bnst" : "b", 0, 0, log_scale ? "bcnstvl" : "bcnstv", 0, 0);
-  pljoin(axis.umin, ymax, axis.umax, ymax);
-  if (!linear_below) round_value_ticks(axis, periods_below, "b", ymin, ymax);
-  round_value_ticks(axis, !periods_below, "t", ymin, ymax);
+  plbox(linear_below ? "bnst" : "b", 0, 0, r.log_scale ? "bcnstvl" : "bcnstv", 0, 0);
+  pljoin(axis.umin, r.ymax, axis.umax, r.ymax);
+  if (!linear_below) round_value_ticks(axis, periods_below, "b", r.ymin, r.ymax);
+  round_value_ticks(axis, !periods_below, "t", r.ymin, r.ymax);
   const std::string unit = picture_text(p.time_unit);
   const std::string frequency_title = "Frequency [1/" + unit + "]";
   const std::string period_title = "Period [" + unit + "]";
@@ -348,27 +373,33 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
                              : "";
   plmtex("b", 3.0, 0.5, 0.5, ((periods_below ? period_title : frequency_title) + log_word).c_str());
   plmtex("t", 2.3, 0.5, 0.5, (periods_below ? frequency_title : period_title).c_str());
-  plmtex("l", 4.2, 0.5, 0.5, log_scale ? "R-square, log scale" : "R-square");
+  plmtex("l", 4.2, 0.5, 0.5, r.log_scale ? "R-square, log scale" : "R-square");
+}
 
-  // The limits and the white-noise value, labelled at the right.
+// The limits and the white-noise value within the frame as lines across
+// it, labelled at its right under the heading of Fisher's limits.
+void draw_levels(const std::vector<Level>& wanted, const PlotRanges& r) {
   std::vector<Level> levels;
-  for (const Level& l : wanted_levels)
-    if (l.y >= ymin && l.y <= ymax) levels.push_back(l);
-  spread_labels(levels, ymin, ymax, 0.045);
+  for (const Level& l : wanted)
+    if (l.y >= r.ymin && l.y <= r.ymax) levels.push_back(l);
+  spread_labels(levels, r.ymin, r.ymax, 0.045);
   plschr(0, 0.6);
   for (const Level& l : levels) {
     plcol0(l.colour);
     pllsty(l.style);
     plwidth(1.2);
-    pljoin(axis.umin, l.y, axis.umax, l.y);
+    pljoin(r.axis.umin, l.y, r.axis.umax, l.y);
     plmtex("rv", 0.8, l.label_pos, 0.0, l.label.c_str());
   }
   pllsty(1);
   plcol0(kInk);
   plmtex("rv", 0.8, 1.0 + 0.08, 0.0, "Fisher, a posteriori");
+}
 
-  // The periodogram: one line through the bands, broken at values that are
-  // not drawn.
+// The periodogram as one line through the bands, broken at values that are
+// not drawn, then the red-noise curves and their legend where the layout put it.
+void draw_curves(const PeriodogramPicture& p, const PlotRanges& r, const ColourMap& c,
+                 const PanelLayout& layout) {
   plcol0(kCurve);
   plwidth(1.4);
   std::vector<PLFLT> xs, ys;
@@ -378,34 +409,39 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
     xs.clear();
     ys.clear();
   };
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!drawn(k)) {
+  for (std::size_t k = 0; k < r.bands(); ++k) {
+    if (!r.drawn(k)) {
       flush();
       continue;
     }
-    xs.push_back(axis.at(frequency[k]));
-    ys.push_back(scale.at(r_square[k]));
+    xs.push_back(r.axis.at(r.frequency[k]));
+    ys.push_back(r.scale.at(r.r_square[k]));
   }
   flush();
-  if (red_noise) {
-    draw_red_noise(p, axis, scale, noise_colour);
+  if (r.red_noise) {
+    draw_red_noise(p, r.axis, r.scale, c.noise_colour);
     double legend_w = 0, legend_h = 0;
-    draw_red_noise_legend(p, noise_colour, kCurve, kInk, kPaper, layout.legend_left, legend_w,
+    draw_red_noise_legend(p, c.noise_colour, kCurve, kInk, kPaper, layout.legend_left, legend_w,
                           legend_h);
   }
+}
 
-  // The peaks: a circle on each, its period written above it where the
-  // layout found a place; the caption says how many are left out.
+// The peaks: a circle on each, its period written above it where the layout
+// found a place; returns how many peaks have a label.
+std::size_t draw_peak_labels(const PeriodogramPicture& p, const PlotRanges& r,
+                             const PanelLayout& layout, const PanelMetrics& metrics) {
+  const FrequencyAxis& axis = r.axis;
   plcol0(kPeak);
   plwidth(1.2);
   plssym(0, 0.8);
   for (int k : p.peaks) {
-    if (k < 0 || std::size_t(k) >= n || !drawn(std::size_t(k))) continue;
-    PLFLT x = axis.at(frequency[std::size_t(k)]), y = scale.at(r_square[std::size_t(k)]);
+    if (k < 0 || std::size_t(k) >= r.bands() || !r.drawn(std::size_t(k))) continue;
+    PLFLT x = axis.at(r.frequency[std::size_t(k)]), y = r.scale.at(r.r_square[std::size_t(k)]);
     plpoin(1, &x, &y, 4);
   }
   plschr(0, 0.55);
   const double frame_w = metrics.frame_width, frame_h = metrics.frame_height;
+  const double ymin = r.ymin, ymax = r.ymax;
   std::size_t labelled = 0;
   for (std::size_t i = 0; i < layout.order.size(); ++i) {
     if (!layout.places[i]) continue;
@@ -428,22 +464,64 @@ std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat forma
     plcol0(kPeak);
     plptex(wx, wy, 1, 0, 0.5, layout.texts[i].c_str());
   }
-  const std::size_t marked = layout.order.size();
+  return labelled;
+}
+
+// The caption below the frame: what the circles are, how many peaks are
+// left without a label, the log scale's floor; and a note on an empty
+// periodogram.
+void draw_caption(const PeriodogramPicture& p, const PlotRanges& r, std::size_t labelled,
+                  std::size_t marked) {
   plcol0(kInk);
   plschr(0, 0.6);
   plmtex("b", 5.0, 0.0, 0.0,
          ("Circles: the peaks of the peak list (cut-off R-square " + limit_number(p.cutoff) +
-          "), labelled with their period in " + unit + ".")
+          "), labelled with their period in " + picture_text(p.time_unit) + ".")
              .c_str());
   std::string more;
   if (labelled < marked)
     more = std::to_string(labelled) + " of " + std::to_string(marked) +
            " peaks labelled; the others would overlap.";
-  if (log_scale)
-    more += std::string(more.empty() ? "" : " ") + "R-squares below " + short_number(scale.floor) +
-            " are drawn at it.";
+  if (r.log_scale)
+    more += std::string(more.empty() ? "" : " ") + "R-squares below " +
+            short_number(r.scale.floor) + " are drawn at it.";
   if (!more.empty()) plmtex("b", 6.4, 0.0, 0.0, more.c_str());
-  if (n == 0) plmtex("t", -2.0, 0.5, 0.5, "no frequency evaluated");
+  if (r.bands() == 0) plmtex("t", -2.0, 0.5, 0.5, "no frequency evaluated");
+}
+
+}  // namespace
+
+std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat format) {
+  std::string why;
+  if (!picture_format_available(format, why)) fail("cannot draw the periodogram picture: " + why);
+  PlotRanges ranges = plot_ranges(p);
+
+  abort_message().clear();
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* mem = open_memstream(&bytes, &size);
+  if (!mem) fail("cannot draw the periodogram picture: no memory for it");
+  plsabort(on_abort);
+  plsexit(on_fatal);
+  const ColourMap colours = colour_map(ranges.red_noise);
+  PanelMetrics metrics;
+  if (ranges.red_noise)
+    measure_legend(
+        format, colours.red, colours.green, colours.blue, colours.colours,
+        [&](double& w, double& h) {
+          draw_red_noise_legend(p, colours.noise_colour, kCurve, kInk, kPaper, -1, w, h);
+        },
+        metrics);
+  start_picture(p, format, colours, mem);
+
+  const std::vector<Level> levels = limit_levels(p, ranges);
+  measure_frame(metrics);
+  const PanelLayout layout = lay_out(p, ranges, levels, metrics);
+  draw_frame(p, ranges);
+  draw_levels(levels, ranges);
+  draw_curves(p, ranges, colours, layout);
+  const std::size_t labelled = draw_peak_labels(p, ranges, layout, metrics);
+  draw_caption(p, ranges, labelled, layout.order.size());
 
   plend();
   std::string picture(bytes ? bytes : "", size);
