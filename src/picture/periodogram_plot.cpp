@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "picture/periodogram_layout.h"
+#include "picture/periodogram_panel.h"
 #include "picture/plplot_loading.h"
 #include "picture/red_noise_plot.h"
 #include "picture/series_panel.h"
@@ -48,9 +49,10 @@ const char* format_device(PictureFormat format) {
   return chosen[int(format)];
 }
 
-// The frames of the periodogram and of the series panel on the page: left,
-// right, bottom and top, as fractions of the page.
-const double kFrame[4] = {0.09, 0.80, 0.12, 0.52};
+namespace panel = periodogram_panel;
+
+// The frame of the series panel on the page: left, right, bottom and top,
+// as fractions of the page.
 const double kSeriesFrame[4] = {0.09, 0.80, 0.665, 0.895};
 
 // Chooses the format's device and the page for a stream about to start,
@@ -79,50 +81,12 @@ void measure_legend(PictureFormat format, const PLINT* red, const PLINT* green, 
   plscmap0(red, green, blue, colours);
   plinit();
   pladv(0);
-  plvpor(kFrame[0], kFrame[1], kFrame[2], kFrame[3]);
+  plvpor(panel::kFrame[0], panel::kFrame[1], panel::kFrame[2], panel::kFrame[3]);
   plwind(0, 1, 0, 1);
   draw(metrics.legend_width, metrics.legend_height);
   plend1();
   std::free(bytes);
   plsstrm(picture_stream);
-}
-
-// Colour map 0 of the picture, by index.
-enum Colour { kPaper, kInk, kCurve, kLimit99, kLimit95, kLimit90, kNoise, kPeak, kLeader, kCount };
-
-// A limit with four decimals.
-std::string limit_number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4f", v);
-  return buf;
-}
-
-// A horizontal line across the plot at height y, with its label to the
-// right of the frame at the fraction label_pos of the frame's height.
-struct Level {
-  double y;
-  std::string label;
-  Colour colour;
-  int style;
-  double label_pos = 0;
-};
-
-// Spreads the labels of the levels so that no two stand closer than gap
-// (fractions of the frame's height), keeping their order.
-void spread_labels(std::vector<Level>& levels, double ymin, double ymax, double gap) {
-  std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.y < b.y; });
-  double last = -1;
-  for (Level& l : levels) {
-    double pos = (l.y - ymin) / (ymax - ymin);
-    if (last >= 0 && pos < last + gap) pos = last + gap;
-    l.label_pos = pos;
-    last = pos;
-  }
-  // Labels pushed past the top are moved down together.
-  if (!levels.empty() && levels.back().label_pos > 1) {
-    double shift = levels.back().label_pos - 1;
-    for (Level& l : levels) l.label_pos -= shift;
-  }
 }
 
 }  // namespace
@@ -213,237 +177,81 @@ std::string periodogram_svg(const PeriodogramPicture& p) {
   return periodogram_picture(p, PictureFormat::svg);
 }
 
+namespace {
+
+// Colour map 0 of a picture: the panel's fixed colours, then the series
+// panel's, then (with red noise) the red-noise curves'.
+struct ColourMap {
+  PLINT red[panel::kCount + 16] = {255, 0, 0, 200, 230, 0, 110, 150, 150};
+  PLINT green[panel::kCount + 16] = {255, 0, 90, 0, 120, 140, 110, 0, 150};
+  PLINT blue[panel::kCount + 16] = {255, 0, 181, 0, 0, 70, 110, 110, 150};
+  int colours = panel::kCount;
+  int series_colour = 0, noise_colour = 0;  // the first of each part's colours
+};
+
+// The picture's colour map, with the red-noise curves' colours when it draws them.
+ColourMap colour_map(bool red_noise) {
+  ColourMap c;
+  c.series_colour = c.colours;
+  c.colours += series_panel_colours(c.red + c.colours, c.green + c.colours, c.blue + c.colours);
+  c.noise_colour = c.colours;
+  if (red_noise)
+    c.colours += red_noise_colours(c.red + c.colours, c.green + c.colours, c.blue + c.colours);
+  return c;
+}
+
+// Starts the picture's page on file, with the title and the series panel
+// drawn above the periodogram's frame, which it leaves as the viewport.
+void start_picture(const PeriodogramPicture& p, PictureFormat format, const ColourMap& c,
+                   std::FILE* file) {
+  start_page(format, file);
+  plscmap0(c.red, c.green, c.blue, c.colours);
+  plinit();
+  pladv(0);
+  plcol0(panel::kInk);
+  plvpor(kSeriesFrame[0], kSeriesFrame[1], kSeriesFrame[2], kSeriesFrame[3]);
+  plschr(0, 0.85);
+  plmtex("t", 3.6, 0.5, 0.5, picture_text(p.title).c_str());
+  draw_series_panel(p, kSeriesFrame[0], kSeriesFrame[1], kSeriesFrame[2], kSeriesFrame[3],
+                    c.series_colour, panel::kInk);
+  plschr(0, 0.7);
+  plvpor(panel::kFrame[0], panel::kFrame[1], panel::kFrame[2], panel::kFrame[3]);
+}
+
+}  // namespace
+
 std::string periodogram_picture(const PeriodogramPicture& p, PictureFormat format) {
   std::string why;
   if (!picture_format_available(format, why)) fail("cannot draw the periodogram picture: " + why);
-
-  const std::size_t n = std::min(p.frequency.size(), p.r_square.size());
-  const std::vector<double> frequency(p.frequency.begin(), p.frequency.begin() + long(n));
-  const std::vector<double> r_square(p.r_square.begin(), p.r_square.begin() + long(n));
-  const FrequencyAxis axis = frequency_axis(chosen_axis(p.axis, frequency), frequency);
-  const RSquareAxis scale = r_square_axis(p.r_square_scale, r_square);
-  const bool log_scale = scale.scale == RSquareScale::log;
-  // Whether band k is drawn: a finite R-square at a frequency the axis shows.
-  auto drawn = [&](std::size_t k) {
-    return axis.shows(frequency[k]) && std::isfinite(r_square[k]);
-  };
-  // R-square from 0 (or the lowest, or the log scale's floor) to above the
-  // highest value and the 99% limit.
-  double rmin = 0, rmax = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!drawn(k)) continue;
-    rmin = std::min(rmin, r_square[k]);
-    rmax = std::max(rmax, r_square[k]);
-  }
-  double top = rmax * 1.3;
-  for (double v : {p.limit99, p.white_noise})
-    if (std::isfinite(v) && v <= 1.5) top = std::max(top, v * 1.15);
-  const bool red_noise = has_red_noise(p);
-  if (red_noise) top = std::max(top, red_noise_top(p));
-  double ymin = rmin, ymax = top > ymin ? top : ymin + 1;
-  if (log_scale) {
-    ymin = scale.at(scale.floor);
-    // Room above the highest value for a label: a share of the decades shown.
-    const double highest = std::log10(std::max(top / 1.3, scale.floor));
-    ymax = std::max(ymin + 1, highest + 0.09 * (highest - ymin) + 0.05);
-    // A decade's label stands clear of the top axis's labels.
-    const double clear = 0.05 * (ymax - ymin);
-    if (ymax - std::floor(ymax) < clear) ymax = std::floor(ymax) + clear;
-  }
+  panel::PlotRanges ranges = panel::plot_ranges(p);
 
   abort_message().clear();
   char* bytes = nullptr;
   std::size_t size = 0;
   std::FILE* mem = open_memstream(&bytes, &size);
   if (!mem) fail("cannot draw the periodogram picture: no memory for it");
-
   plsabort(on_abort);
   plsexit(on_fatal);
-  PLINT red[kCount + 16] = {255, 0, 0, 200, 230, 0, 110, 150, 150};
-  PLINT green[kCount + 16] = {255, 0, 90, 0, 120, 140, 110, 0, 150};
-  PLINT blue[kCount + 16] = {255, 0, 181, 0, 0, 70, 110, 110, 150};
-  int colours = kCount;
-  const int series_colour = colours;
-  colours += series_panel_colours(red + colours, green + colours, blue + colours);
-  const int noise_colour = colours;
-  if (red_noise) colours += red_noise_colours(red + colours, green + colours, blue + colours);
+  const ColourMap colours = colour_map(ranges.red_noise);
   PanelMetrics metrics;
-  if (red_noise)
+  if (ranges.red_noise)
     measure_legend(
-        format, red, green, blue, colours,
+        format, colours.red, colours.green, colours.blue, colours.colours,
         [&](double& w, double& h) {
-          draw_red_noise_legend(p, noise_colour, kCurve, kInk, kPaper, -1, w, h);
+          draw_red_noise_legend(p, colours.noise_colour, panel::kCurve, panel::kInk, panel::kPaper,
+                                -1, w, h);
         },
         metrics);
-  start_page(format, mem);
-  plscmap0(red, green, blue, colours);
-  plinit();
-  pladv(0);
+  start_picture(p, format, colours, mem);
 
-  // The title, then the series panel.
-  plcol0(kInk);
-  plvpor(kSeriesFrame[0], kSeriesFrame[1], kSeriesFrame[2], kSeriesFrame[3]);
-  plschr(0, 0.85);
-  plmtex("t", 3.6, 0.5, 0.5, picture_text(p.title).c_str());
-  draw_series_panel(p, kSeriesFrame[0], kSeriesFrame[1], kSeriesFrame[2], kSeriesFrame[3],
-                    series_colour, kInk);
-
-  plschr(0, 0.7);
-  plvpor(kFrame[0], kFrame[1], kFrame[2], kFrame[3]);
-
-  // The limits and the white-noise value, as lines across the frame.
-  std::vector<Level> wanted_levels;
-  const Level wanted[] = {
-      {p.limit99, "99%  " + limit_number(p.limit99), kLimit99, 1},
-      {p.limit95, "95%  " + limit_number(p.limit95), kLimit95, 3},
-      {p.limit90, "90%  " + limit_number(p.limit90), kLimit90, 2},
-      {p.white_noise, "white noise  " + limit_number(p.white_noise), kNoise, 4}};
-  for (Level l : wanted) {
-    if (!std::isfinite(l.y) || (log_scale && l.y <= 0)) continue;
-    l.y = scale.at(l.y);
-    wanted_levels.push_back(l);
-  }
-
-  // Where the peaks' labels and the legend go, and the R-square axis's top
-  // that makes room for them.
-  {
-    PLFLT px0 = 0, px1 = 0, py0 = 0, py1 = 0;
-    plgspa(&px0, &px1, &py0, &py1);
-    metrics.frame_width = (px1 - px0) * (kFrame[1] - kFrame[0]);
-    metrics.frame_height = (py1 - py0) * (kFrame[3] - kFrame[2]);
-    plschr(0, 0.55);
-    PLFLT def_height = 0, height = 0;  // character heights in millimetres
-    plgchr(&def_height, &height);
-    metrics.label_height = height;
-    // PLplot's major ticks are three quarters of its default character height.
-    metrics.tick = 0.75 * def_height;
-    plschr(0, 0.7);
-  }
-  std::vector<bool> shown(n);
-  for (std::size_t k = 0; k < n; ++k) shown[k] = drawn(k);
-  std::vector<double> line_heights;
-  for (const Level& l : wanted_levels) line_heights.push_back(l.y);
-  const PanelLayout layout =
-      lay_out_panel(p, axis, scale, shown, ymin, ymax, line_heights, metrics);
-  ymax = layout.ymax;
-  plwind(axis.umin, axis.umax, ymin, ymax);
-
-  // Frame, the axis's own quantity below, R-square on the left, the other
-  // quantity above.
-  plcol0(kInk);
-  plwidth(1);
-  pllsty(1);
-  const bool linear_frequency = axis.kind == PlotAxis::frequency;
-  const bool periods_below = axis.kind == PlotAxis::period || axis.kind == PlotAxis::log_period;
-  const bool linear_below = linear_frequency || axis.kind == PlotAxis::period;
-  plbox(linear_below ? "bnst" : "b", 0, 0, log_scale ? "bcnstvl" : "bcnstv", 0, 0);
-  pljoin(axis.umin, ymax, axis.umax, ymax);
-  if (!linear_below) round_value_ticks(axis, periods_below, "b", ymin, ymax);
-  round_value_ticks(axis, !periods_below, "t", ymin, ymax);
-  const std::string unit = picture_text(p.time_unit);
-  const std::string frequency_title = "Frequency [1/" + unit + "]";
-  const std::string period_title = "Period [" + unit + "]";
-  const char* log_word = axis.kind == PlotAxis::log_frequency || axis.kind == PlotAxis::log_period
-                             ? ", log scale"
-                             : "";
-  plmtex("b", 3.0, 0.5, 0.5, ((periods_below ? period_title : frequency_title) + log_word).c_str());
-  plmtex("t", 2.3, 0.5, 0.5, (periods_below ? frequency_title : period_title).c_str());
-  plmtex("l", 4.2, 0.5, 0.5, log_scale ? "R-square, log scale" : "R-square");
-
-  // The limits and the white-noise value, labelled at the right.
-  std::vector<Level> levels;
-  for (const Level& l : wanted_levels)
-    if (l.y >= ymin && l.y <= ymax) levels.push_back(l);
-  spread_labels(levels, ymin, ymax, 0.045);
-  plschr(0, 0.6);
-  for (const Level& l : levels) {
-    plcol0(l.colour);
-    pllsty(l.style);
-    plwidth(1.2);
-    pljoin(axis.umin, l.y, axis.umax, l.y);
-    plmtex("rv", 0.8, l.label_pos, 0.0, l.label.c_str());
-  }
-  pllsty(1);
-  plcol0(kInk);
-  plmtex("rv", 0.8, 1.0 + 0.08, 0.0, "Fisher, a posteriori");
-
-  // The periodogram: one line through the bands, broken at values that are
-  // not drawn.
-  plcol0(kCurve);
-  plwidth(1.4);
-  std::vector<PLFLT> xs, ys;
-  auto flush = [&] {
-    if (xs.size() >= 2) plline(PLINT(xs.size()), xs.data(), ys.data());
-    if (xs.size() == 1) plpoin(1, xs.data(), ys.data(), 1);
-    xs.clear();
-    ys.clear();
-  };
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!drawn(k)) {
-      flush();
-      continue;
-    }
-    xs.push_back(axis.at(frequency[k]));
-    ys.push_back(scale.at(r_square[k]));
-  }
-  flush();
-  if (red_noise) {
-    draw_red_noise(p, axis, scale, noise_colour);
-    double legend_w = 0, legend_h = 0;
-    draw_red_noise_legend(p, noise_colour, kCurve, kInk, kPaper, layout.legend_left, legend_w,
-                          legend_h);
-  }
-
-  // The peaks: a circle on each, its period written above it where the
-  // layout found a place; the caption says how many are left out.
-  plcol0(kPeak);
-  plwidth(1.2);
-  plssym(0, 0.8);
-  for (int k : p.peaks) {
-    if (k < 0 || std::size_t(k) >= n || !drawn(std::size_t(k))) continue;
-    PLFLT x = axis.at(frequency[std::size_t(k)]), y = scale.at(r_square[std::size_t(k)]);
-    plpoin(1, &x, &y, 4);
-  }
-  plschr(0, 0.55);
-  const double frame_w = metrics.frame_width, frame_h = metrics.frame_height;
-  std::size_t labelled = 0;
-  for (std::size_t i = 0; i < layout.order.size(); ++i) {
-    if (!layout.places[i]) continue;
-    ++labelled;
-    const int index =
-        int(std::find(p.peaks.begin(), p.peaks.end(), layout.order[i]) - p.peaks.begin());
-    if (p.drawn_label != -1 && p.drawn_label != index) continue;
-    const LabelBox& b = layout.places[i]->box;
-    const double wx = axis.umin + (b.x0 + b.x1) / 2 / frame_w * (axis.umax - axis.umin);
-    const double wy = ymin + (b.y0 + b.y1) / 2 / frame_h * (ymax - ymin);  // the text centred
-    // A label raised away from its mark is tied to it by a thin line.
-    const LabelWanted& w = layout.wanted[i];
-    if (layout.places[i]->leader) {
-      plcol0(kLeader);
-      plwidth(0.6);
-      const double mx = axis.umin + w.x / frame_w * (axis.umax - axis.umin);
-      pljoin(mx, ymin + (w.y + w.mark) / frame_h * (ymax - ymin), mx,
-             ymin + b.y0 / frame_h * (ymax - ymin));
-    }
-    plcol0(kPeak);
-    plptex(wx, wy, 1, 0, 0.5, layout.texts[i].c_str());
-  }
-  const std::size_t marked = layout.order.size();
-  plcol0(kInk);
-  plschr(0, 0.6);
-  plmtex("b", 5.0, 0.0, 0.0,
-         ("Circles: the peaks of the peak list (cut-off R-square " + limit_number(p.cutoff) +
-          "), labelled with their period in " + unit + ".")
-             .c_str());
-  std::string more;
-  if (labelled < marked)
-    more = std::to_string(labelled) + " of " + std::to_string(marked) +
-           " peaks labelled; the others would overlap.";
-  if (log_scale)
-    more += std::string(more.empty() ? "" : " ") + "R-squares below " + short_number(scale.floor) +
-            " are drawn at it.";
-  if (!more.empty()) plmtex("b", 6.4, 0.0, 0.0, more.c_str());
-  if (n == 0) plmtex("t", -2.0, 0.5, 0.5, "no frequency evaluated");
+  const std::vector<panel::Level> levels = panel::limit_levels(p, ranges);
+  panel::measure_frame(metrics);
+  const PanelLayout layout = panel::lay_out(p, ranges, levels, metrics);
+  panel::draw_frame(p, ranges);
+  panel::draw_levels(levels, ranges);
+  panel::draw_curves(p, ranges, colours.noise_colour, layout);
+  const std::size_t labelled = panel::draw_peak_labels(p, ranges, layout, metrics);
+  panel::draw_caption(p, ranges, labelled, layout.order.size());
 
   plend();
   std::string picture(bytes ? bytes : "", size);

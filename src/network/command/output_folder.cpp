@@ -241,37 +241,33 @@ struct MadeFolder {
   }
 };
 
-}  // namespace
-
-void take_resume_options(const Options& o, Plan& p) {
-  if (o.slurm) p.slurm = true;
-  if (o.netcdf && !p.netcdf) {
-    // summary.nc asked for only now: the grid file beside a station list given again.
-    p.netcdf = true;
-    if (!o.stations.empty()) p.grid_file = grid_file_beside(o.stations);
-  }
+// Tells that the output folder holds files and no --resume was given.
+int folder_not_empty(const Options& o) {
+  std::fprintf(stderr,
+               "tarven-network: the output folder \"%s\" is not empty (use --resume to go on "
+               "with it)\n",
+               o.out.c_str());
+  return 1;
 }
 
-std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& p, bool& resumed) {
-  const bool inputs = !o.params.empty();
-  if (o.dry_run) {
-    if (!inputs) {
-      std::fprintf(stderr, "tarven-network: --dry-run needs --params, --stations and --data\n");
-      return 1;
-    }
-    Network n = checked_network(o, p);
-    if (!n.problems.empty()) return no_run(n.problems);
-    print_warnings(input_warnings(o, n, o.jobs));
-    print_dry_run(n, chosen_shard_size(o, n));
-    return 0;
-  }
-  const std::string problem = output_folder_problem(p.out, o.out);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "tarven-network: %s\n", problem.c_str());
+// A dry run: checks the inputs and prints the warnings and the shards a run
+// would have, touching no folder; returns the exit status.
+int dry_run(const Options& o, Plan& p) {
+  if (o.params.empty()) {
+    std::fprintf(stderr, "tarven-network: --dry-run needs --params, --stations and --data\n");
     return 1;
   }
+  Network n = checked_network(o, p);
+  if (!n.problems.empty()) return no_run(n.problems);
+  print_warnings(input_warnings(o, n, o.jobs));
+  print_dry_run(n, chosen_shard_size(o, n));
+  return 0;
+}
+
+// Makes the output folder if it is not there (made then says so) and takes
+// its lock; an exit status when either cannot be done.
+std::optional<int> make_and_lock_folder(const Plan& p, FolderLock& lock, MadeFolder& made) {
   std::error_code ec;
-  MadeFolder made{p.out, lock};
   if (!fs::exists(p.out, ec)) {
     fs::create_directories(p.out);
     made.remove = true;
@@ -281,46 +277,40 @@ std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& 
     std::fprintf(stderr, "tarven-network: %s\n", why.c_str());
     return 1;
   }
-  const char* not_empty =
-      "tarven-network: the output folder \"%s\" is not empty (use --resume to go on with it)\n";
-  switch (load_plan(p.out, p, why)) {
-    case PlanState::damaged:
-      std::fprintf(stderr,
-                   "tarven-network: the plan \"%s\" does not read whole: %s; nothing was run\n",
-                   (p.out / kPlanFile).c_str(), why.c_str());
-      return 1;
-    case PlanState::read: {
-      if (!o.resume) {
-        std::fprintf(stderr, not_empty, o.out.c_str());
-        return 1;
-      }
-      bool replaced = false;
-      if (std::optional<int> status = check_resumed_options(o, p, replaced)) return status;
-      if (inputs)
-        if (std::optional<int> status = check_resumed_inputs(o, p)) return status;
-      remove_unfinished_files(p.out);
-      if (replaced) {
-        // The shards' data links keep clear of the names the options write.
-        cut_into_shards(p);
-        save_plan(p);
-      }
-      resumed = true;
-      return std::nullopt;
-    }
-    case PlanState::none: break;
+  return std::nullopt;
+}
+
+// Goes on with the network of the plan read from the folder when --resume
+// asks for it and its options and inputs agree, the unfinished files
+// removed and the plan cut again for replaced options; else an exit status.
+std::optional<int> resume_planned_network(const Options& o, Plan& p, bool& resumed) {
+  if (!o.resume) return folder_not_empty(o);
+  bool replaced = false;
+  if (std::optional<int> status = check_resumed_options(o, p, replaced)) return status;
+  if (!o.params.empty())
+    if (std::optional<int> status = check_resumed_inputs(o, p)) return status;
+  remove_unfinished_files(p.out);
+  if (replaced) {
+    // The shards' data links keep clear of the names the options write.
+    cut_into_shards(p);
+    save_plan(p);
   }
-  // No plan: a new network, also for --resume of a folder that a driver
-  // left before its plan was written.
+  resumed = true;
+  return std::nullopt;
+}
+
+// Starts a new network in a folder without a plan, also for --resume of a
+// folder that a driver left before its plan was written: the folder holds
+// nothing else, the inputs are given; returns start_new_run's answer or an
+// exit status.
+std::optional<int> start_in_folder_without_plan(const Options& o, Plan& p) {
   std::vector<std::string> others, foreign;
   for (const std::string& n : folder_names(p.out)) {
     if (!left_before_plan(n)) others.push_back(n);
     if (!driver_name(n)) foreign.push_back(n);
   }
-  if (!o.resume && !others.empty()) {
-    std::fprintf(stderr, not_empty, o.out.c_str());
-    return 1;
-  }
-  if (!inputs) {
+  if (!o.resume && !others.empty()) return folder_not_empty(o);
+  if (o.params.empty()) {
     std::fprintf(stderr,
                  "tarven-network: \"%s\" holds no network to resume (no plan \"%s\"); give "
                  "--params, --stations and --data to start it afresh\n",
@@ -335,7 +325,40 @@ std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& 
     return 1;
   }
   remove_unfinished_files(p.out);
-  std::optional<int> status = start_new_run(o, p);
+  return start_new_run(o, p);
+}
+
+}  // namespace
+
+void take_resume_options(const Options& o, Plan& p) {
+  if (o.slurm) p.slurm = true;
+  if (o.netcdf && !p.netcdf) {
+    // summary.nc asked for only now: the grid file beside a station list given again.
+    p.netcdf = true;
+    if (!o.stations.empty()) p.grid_file = grid_file_beside(o.stations);
+  }
+}
+
+std::optional<int> open_output_folder(const Options& o, FolderLock& lock, Plan& p, bool& resumed) {
+  if (o.dry_run) return dry_run(o, p);
+  const std::string problem = output_folder_problem(p.out, o.out);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "tarven-network: %s\n", problem.c_str());
+    return 1;
+  }
+  MadeFolder made{p.out, lock};
+  if (std::optional<int> status = make_and_lock_folder(p, lock, made)) return status;
+  std::string why;
+  switch (load_plan(p.out, p, why)) {
+    case PlanState::damaged:
+      std::fprintf(stderr,
+                   "tarven-network: the plan \"%s\" does not read whole: %s; nothing was run\n",
+                   (p.out / kPlanFile).c_str(), why.c_str());
+      return 1;
+    case PlanState::read: return resume_planned_network(o, p, resumed);
+    case PlanState::none: break;
+  }
+  std::optional<int> status = start_in_folder_without_plan(o, p);
   if (!status) made.remove = false;
   return status;
 }

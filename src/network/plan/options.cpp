@@ -95,16 +95,27 @@ std::vector<std::string> shard_tarven_options(const Options& o) {
   return options;
 }
 
-bool parse_options(int argc, char** argv, Options& o, std::string& error) {
-  auto value = [&](int& i, std::string& dest) {
+namespace {
+
+// The arguments of a command line, read one after the other; error takes
+// what is wrong with the first that does not read.
+struct ArgumentReader {
+  int argc;
+  char** argv;
+  std::string& error;
+
+  // The value after argument i into dest, i moved onto it; false when there is none.
+  bool value(int& i, std::string& dest) {
     if (i + 1 >= argc) {
       error = std::string(argv[i]) + " needs a value";
       return false;
     }
     dest = argv[++i];
     return true;
-  };
-  auto number = [&](int& i, int& dest, int lo, int hi) {
+  }
+
+  // The whole number from lo to hi after argument i into dest, i moved onto it.
+  bool number(int& i, int& dest, int lo, int hi) {
     std::string v;
     if (!value(i, v)) return false;
     char* end = nullptr;
@@ -116,65 +127,78 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     }
     dest = int(n);
     return true;
-  };
-  std::set<std::string> given;  // the shard options given
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    bool ok = true;
-    if (a == "--params")
-      ok = value(i, o.params);
-    else if (a == "--stations")
-      ok = value(i, o.stations);
-    else if (a == "--data")
-      ok = value(i, o.data);
-    else if (a == "--out")
-      ok = value(i, o.out);
-    else if (a == "--shard-size")
-      ok = number(i, o.shard_size, 1, MAXSTA);
-    else if (a == "--jobs")
-      ok = number(i, o.jobs, 1, 4096);
-    else if (a == "--sbatch-arg") {
-      std::string v;
-      ok = value(i, v);
-      o.sbatch_args.push_back(v);
-    } else if (a == "--slurm")
-      o.slurm = true;
-    else if (a == "--wait")
-      o.wait = true;
-    else if (a == "--resume")
-      o.resume = true;
-    else if (a == "--dry-run")
-      o.dry_run = true;
-    else if (a == "--netcdf")
-      o.netcdf = true;
-    else if (a == "--large")
-      o.large = true;
-    else if (a == "--overview")
-      o.overview = true;
-    else if (const ShardOption* so = find_shard_option(a)) {
-      // Given to every shard's tarven as given, which checks the value.
-      if (!given.insert(so->name).second) {
-        error = std::string(so->name) + " given more than once";
-        return false;
-      }
-      o.shard_options.push_back(a);
-      if (so->takes_value && a == so->name) {
-        // A value is not an option, as tarven reads it.
-        if (i + 1 < argc && argv[i + 1][0] == '-' && argv[i + 1][1] != 0) {
-          error = a + " needs a value";
-          return false;
-        }
-        std::string v;
-        ok = value(i, v);
-        o.shard_options.push_back(v);
-      }
-      if (a == "--plot") o.overview = true;
-    } else {
-      error = "unknown argument \"" + a + "\"";
+  }
+};
+
+// Reads argument i into o when it is one of the network command's own
+// options, and says whether it is; ok turns false when its value does not read.
+bool read_network_option(ArgumentReader& r, int& i, Options& o, bool& ok) {
+  const std::string a = r.argv[i];
+  if (a == "--params")
+    ok = r.value(i, o.params);
+  else if (a == "--stations")
+    ok = r.value(i, o.stations);
+  else if (a == "--data")
+    ok = r.value(i, o.data);
+  else if (a == "--out")
+    ok = r.value(i, o.out);
+  else if (a == "--shard-size")
+    ok = r.number(i, o.shard_size, 1, MAXSTA);
+  else if (a == "--jobs")
+    ok = r.number(i, o.jobs, 1, 4096);
+  else if (a == "--sbatch-arg") {
+    std::string v;
+    ok = r.value(i, v);
+    o.sbatch_args.push_back(v);
+  } else if (a == "--slurm")
+    o.slurm = true;
+  else if (a == "--wait")
+    o.wait = true;
+  else if (a == "--resume")
+    o.resume = true;
+  else if (a == "--dry-run")
+    o.dry_run = true;
+  else if (a == "--netcdf")
+    o.netcdf = true;
+  else if (a == "--large")
+    o.large = true;
+  else if (a == "--overview")
+    o.overview = true;
+  else
+    return false;
+  return true;
+}
+
+// Reads argument i, the shard option so, with its value into the options
+// given to every shard's tarven as given, which checks the value; false
+// when it was given before or its value is missing.
+bool read_shard_option(ArgumentReader& r, int& i, const ShardOption& so,
+                       std::set<std::string>& given, Options& o) {
+  const std::string a = r.argv[i];
+  if (!given.insert(so.name).second) {
+    r.error = std::string(so.name) + " given more than once";
+    return false;
+  }
+  o.shard_options.push_back(a);
+  bool ok = true;
+  if (so.takes_value && a == so.name) {
+    // A value is not an option, as tarven reads it.
+    if (i + 1 < r.argc && r.argv[i + 1][0] == '-' && r.argv[i + 1][1] != 0) {
+      r.error = a + " needs a value";
       return false;
     }
-    if (!ok) return false;
+    std::string v;
+    ok = r.value(i, v);
+    o.shard_options.push_back(v);
   }
+  if (a == "--plot") o.overview = true;
+  return ok;
+}
+
+// Whether the options read go together: an output folder, the three inputs
+// unless a network is resumed without them, Slurm's options with --slurm,
+// and shard options that tarven runs with; else error says why not.
+bool options_agree(const Options& o, std::string& error) {
   if (o.out.empty()) {
     error = "--out DIR is needed";
     return false;
@@ -195,6 +219,25 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool parse_options(int argc, char** argv, Options& o, std::string& error) {
+  ArgumentReader reader{argc, argv, error};
+  std::set<std::string> given;  // the shard options given
+  for (int i = 1; i < argc; ++i) {
+    bool ok = true;
+    if (read_network_option(reader, i, o, ok)) {
+      if (!ok) return false;
+    } else if (const ShardOption* so = find_shard_option(argv[i])) {
+      if (!read_shard_option(reader, i, *so, given, o)) return false;
+    } else {
+      error = "unknown argument \"" + std::string(argv[i]) + "\"";
+      return false;
+    }
+  }
+  return options_agree(o, error);
 }
 
 }  // namespace tarven::network
