@@ -40,10 +40,20 @@ TEST(StationSteps, MeanDeviationAndVarianceTest) {
       // Deviations -3 -1 -1 -1 0 0 2 4 about 5: squares 32 over 8 values.
       {"a missing value left out", {2, 4, XFILL, 4, 4, 5, 5, 7, 9}, 8, true, 5.0f, 2.0f, false},
       {"constant values", {3, 3, XFILL, 3}, 3, true, 3.0f, 0.0f, true},
-      {"deviation at the minimum", {0, twice_minimum}, 2, true, kMinimumDeviation,
-       kMinimumDeviation, true},
-      {"deviation twice the minimum", {0, 2 * twice_minimum}, 2, true, twice_minimum,
-       twice_minimum, false},
+      {"deviation at the minimum",
+       {0, twice_minimum},
+       2,
+       true,
+       kMinimumDeviation,
+       kMinimumDeviation,
+       true},
+      {"deviation twice the minimum",
+       {0, 2 * twice_minimum},
+       2,
+       true,
+       twice_minimum,
+       twice_minimum,
+       false},
       {"one value selected", {XFILL, 6, XFILL}, 1, false, 0, 0, false},
       {"no value selected", {XFILL, XFILL}, 0, false, 0, 0, false},
   };
@@ -71,9 +81,9 @@ TEST(StationSteps, RunTrailAndStopAtTooFewValues) {
     EXPECT_EQ(s.AVG, 2.0f);
     const std::string text = con.text();
     std::size_t at = 0;
-    for (const char* line : {"RETURNED FROM MASK  - CALLING AVERAGE",
-                             "RETURNED FROM AVG   - CALLING SD", "AVG=",
-                             "RETURNED FROM SD   - CALLING PHSPC", "SD="}) {
+    for (const char* line :
+         {"RETURNED FROM MASK  - CALLING AVERAGE", "RETURNED FROM AVG   - CALLING SD",
+          "AVG=", "RETURNED FROM SD   - CALLING PHSPC", "SD="}) {
       SCOPED_TRACE(line);
       at = text.find(line, at);
       ASSERT_NE(at, std::string::npos) << text;
