@@ -175,14 +175,17 @@ void BM_FallbackShares(benchmark::State& state, Kernel kernel) {
   auto sp = std::make_unique<SPECTRUM>();
   WalkCounts counts;
   for (auto _ : state) {
-    INT IBDBEG = 0, IBDEND = kValues / 2, IBDINT = 20;
-    const INT NYEARS = kValues;
-    const BandGrid grid = band_grid(NYEARS, s->NDATA, IBDINT, IBDBEG, IBDEND);
+    GridSettings G{.NYEARS = kValues,
+                   .FAC = 51.041752f,
+                   .TREF = REAL(1900 + kValues / 2),
+                   .IBDINT = 20,
+                   .IBDBEG = 0,
+                   .IBDEND = kValues / 2,
+                   .SNS = 1.0f};
+    const BandGrid grid = band_grid(G.NYEARS, s->NDATA, G.IBDINT, G.IBDBEG, G.IBDEND);
     Vec<REAL, 3> AVG{}, SD{}, C{};
     sp->NFREQ = 0;
-    station_walk(grid, s->OBSD, XMISS, s->MASK, s->TIME, s->NDATA, s->NSEL, 51.041752f,
-                 REAL(1900 + kValues / 2), IBDINT, IBDBEG, IBDEND, AVG, SD, sp->BAND, sp->FREQ,
-                 sp->AMP, sp->PHA, sp->RSQ, sp->FRATIO, sp->WORK, sp->NFREQ, C, &counts);
+    station_walk(grid, *s, XMISS, G, AVG, SD, *sp, C, &counts);
   }
   state.counters["open_per_million"] = 1e6 * double(counts.open_lanes) / double(2 * counts.pairs);
   state.counters["redone_percent"] =

@@ -51,10 +51,14 @@ void run_period(benchmark::State& state, PeriodWalk walk, INT ndata, INT ibdint,
   const INT LUNOUT = 20, NYEARS = ndata;
   const REAL FAC = 51.041752f, TREF = REAL(1900 + ndata / 2), SNS = 1.0f;
   for (auto _ : state) {
-    INT IBDBEG = 0, IBDEND = ndata / 2;
-    periodogram(walk, LUNOUT, s->OBSD, XMISS, s->MASK, s->TIME, s->NDATA, s->NSEL, NYEARS, FAC,
-                TREF, ibdint, IBDBEG, IBDEND, SNS, AVG, SD, sp->BAND, sp->FREQ, sp->AMP, sp->PHA,
-                sp->RSQ, sp->FRATIO, sp->WORK, sp->NFREQ);
+    GridSettings G{.NYEARS = NYEARS,
+                   .FAC = FAC,
+                   .TREF = TREF,
+                   .IBDINT = ibdint,
+                   .IBDBEG = 0,
+                   .IBDEND = ndata / 2,
+                   .SNS = SNS};
+    periodogram(walk, LUNOUT, *s, XMISS, G, AVG, SD, *sp);
     benchmark::DoNotOptimize(sp->RSQ(sp->NFREQ));
   }
   state.counters["frequencies"] = sp->NFREQ;

@@ -55,13 +55,16 @@ struct Station {
     P.IBDINT = 2;
     P.TREF = 1401;
     S.IDNUM = 600;
-    INT IBDBEG = P.IBDBEG, IBDEND = P.IBDEND;
-    const REAL FAC = 0, SNS = 1;
+    GridSettings G{.NYEARS = P.NYEARS,
+                   .FAC = 0,
+                   .TREF = P.TREF,
+                   .IBDINT = P.IBDINT,
+                   .IBDBEG = P.IBDBEG,
+                   .IBDEND = P.IBDEND,
+                   .SNS = 1};
     std::FILE* sink = std::fopen("/dev/null", "w");
     set_console(sink, stdin);
-    periodogram(PeriodWalk::fastest, 0, D.OBSD, XMISS, D.MASK, D.TIME, D.NDATA, D.NSEL, P.NYEARS,
-                FAC, P.TREF, P.IBDINT, IBDBEG, IBDEND, SNS, AVG, SD, F->BAND, F->FREQ, F->AMP,
-                F->PHA, F->RSQ, F->FRATIO, F->WORK, F->NFREQ);
+    periodogram(PeriodWalk::fastest, 0, D, XMISS, G, AVG, SD, *F);
     set_console(stdout, stdin);
     std::fclose(sink);
   }

@@ -558,13 +558,21 @@ void series_reader(std::string_view bytes) {
   const INT LUNIN = 12, LUNOUT = 13, NMAXC = NMAX;
   const REAL XMISSC = XMISS;
   // Exactly NMAX elements each, so that a store past the end is caught.
-  std::unique_ptr<REAL[]> OBSD(new REAL[NMAX]), TIME(new REAL[NMAX]);
-  INT NDATA = -1;
-  const INT NFIRST0 = NFIRST, NLAST0 = NLAST, MEND0 = MEND;
+  SERIES D(NMAX);
+  D.NDATA = -1;
+  SeriesRequest Q{.IVAR = IVAR,
+                  .LONG = LONG,
+                  .FACTOR = FACTOR,
+                  .EXPON = EXPON,
+                  .NYFST = NYFST,
+                  .NYLST = NYLST,
+                  .NFIRST = NFIRST,
+                  .NLAST = NLAST,
+                  .MBEG = MBEG,
+                  .MEND = MEND};
   try {
     open_old(LUNIN, path.string());
-    RDDAT(LUNOUT, NMAXC, IVAR, LUNIN, LONG, XMISSC, FACTOR, EXPON, NYFST, NYLST, NFIRST, NLAST,
-          MBEG, MEND, OBSD.get(), TIME.get(), NDATA);
+    RDDAT(LUNOUT, NMAXC, LUNIN, XMISSC, Q, D);
   } catch (const RunStop& s) {
     check_stop(s, console.text(), path.string());
     close_all_units();
@@ -572,10 +580,11 @@ void series_reader(std::string_view bytes) {
   }
   close_all_units();
   FUZZ_CHECK(IVAR >= 1 && IVAR <= 7, "a bad variable code was accepted");
-  FUZZ_CHECK(MEND == std::max(MEND0, MBEG) && MBEG >= 1 && MEND <= 12, "month range");
-  FUZZ_CHECK(NFIRST == std::max(NYFST, NFIRST0) && NLAST == std::min(NYLST, NLAST0), "year range");
-  FUZZ_CHECK(NDATA >= 1 && NDATA <= NMAX, "NDATA = " + std::to_string(NDATA));
-  FUZZ_CHECK(!LONG || NDATA % 12 == 0, "all-months NDATA = " + std::to_string(NDATA));
+  FUZZ_CHECK(Q.MEND == std::max(MEND, MBEG) && MBEG >= 1 && Q.MEND <= 12, "month range");
+  FUZZ_CHECK(Q.NFIRST == std::max(NYFST, NFIRST) && Q.NLAST == std::min(NYLST, NLAST),
+             "year range");
+  FUZZ_CHECK(D.NDATA >= 1 && D.NDATA <= NMAX, "NDATA = " + std::to_string(D.NDATA));
+  FUZZ_CHECK(!LONG || D.NDATA % 12 == 0, "all-months NDATA = " + std::to_string(D.NDATA));
 }
 
 void whole_run(std::string_view bytes) {

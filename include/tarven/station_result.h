@@ -1,5 +1,6 @@
-// What one station and month of a run gave: the record the files written
-// besides its report (tables, summary line, picture, red-noise test) read.
+// What one station and month of a run gave: the record its report heading
+// and the files written besides its report (tables, summary line, picture,
+// red-noise test) read.
 #pragma once
 
 #include <string_view>

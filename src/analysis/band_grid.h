@@ -8,6 +8,21 @@
 
 namespace tarven {
 
+// The settings of a station's band grid and time base that the
+// periodogram reads: the base period NYEARS, the phase offset FAC, the
+// fiducial point TREF, the frequencies per band IBDINT, the band range
+// IBDBEG..IBDEND (which the periodogram clamps in place) and the run's
+// frequency scale SNS.
+struct GridSettings {
+  INT NYEARS = 0;
+  REAL FAC = 0;
+  REAL TREF = 0;
+  INT IBDINT = 0;
+  INT IBDBEG = 0;
+  INT IBDEND = 0;
+  REAL SNS = 0;
+};
+
 // The base period and the size of a station's band grid.
 struct BandGrid {
   INT NBANDS = 0;           // the Nyquist band: half the base period

@@ -21,19 +21,14 @@
 
 namespace tarven {
 
-void periodogram(PeriodWalk walk, const INT& LUNOUT, Ref1<REAL> OBSD, const REAL& XMISS,
-                 Ref1<LOGICAL> MASK, Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL,
-                 const INT& NYEARS, const REAL& FAC, const REAL& TREF, const INT& IBDINT,
-                 INT& IBDBEG, INT& IBDEND, const REAL& SNS, Ref1<REAL> AVG, Ref1<REAL> SD,
-                 Ref1<REAL> BAND, Ref1<REAL> FREQ, Ref1<REAL> AMP, Ref1<REAL> PHA, Ref1<REAL> RSQ,
-                 Ref1<REAL> FRATIO, Ref1<REAL> WORK, INT& NFREQ, INT frequency_limit) {
+void periodogram(PeriodWalk walk, const INT& LUNOUT, SERIES& D, const REAL& XMISS, GridSettings& G,
+                 Ref1<REAL> AVG, Ref1<REAL> SD, SPECTRUM& F, INT frequency_limit) {
   (void)LUNOUT;
-  (void)SNS;
 
   // Set-up: base period, band range, and the count of the grid checked
   // before any frequency is evaluated.
-  NFREQ = 0;
-  const BandGrid grid = band_grid(NYEARS, NDATA, IBDINT, IBDBEG, IBDEND);
+  F.NFREQ = 0;
+  const BandGrid grid = band_grid(G.NYEARS, D.NDATA, G.IBDINT, G.IBDBEG, G.IBDEND);
   if (grid.NCOUNT > frequency_limit) {
     const INT NSHOW = grid.NCOUNT > std::numeric_limits<INT>::max()
                           ? std::numeric_limits<INT>::max()
@@ -45,29 +40,23 @@ void periodogram(PeriodWalk walk, const INT& LUNOUT, Ref1<REAL> OBSD, const REAL
   }
 
   Vec<REAL, 3> C = {{0.0f, 0.0f, 0.0f}};
-  if (walk == PeriodWalk::fastest &&
-      station_walk_applies(OBSD, XMISS, TIME, NDATA, FAC, TREF, static_cast<INT>(grid.NCOUNT))) {
-    station_walk(grid, OBSD, XMISS, MASK, TIME, NDATA, NSEL, FAC, TREF, IBDINT, IBDBEG, IBDEND, AVG,
-                 SD, BAND, FREQ, AMP, PHA, RSQ, FRATIO, WORK, NFREQ, C);
+  if (walk == PeriodWalk::fastest && station_walk_applies(D.OBSD, XMISS, D.TIME, D.NDATA, G.FAC,
+                                                          G.TREF, static_cast<INT>(grid.NCOUNT))) {
+    station_walk(grid, D, XMISS, G, AVG, SD, F, C);
   } else {
-    literal_walk(grid, OBSD, XMISS, MASK, TIME, NDATA, NSEL, FAC, TREF, IBDINT, IBDBEG, IBDEND, AVG,
-                 SD, BAND, FREQ, AMP, PHA, RSQ, FRATIO, WORK, NFREQ, C);
+    literal_walk(grid, D, XMISS, G, AVG, SD, F, C);
   }
 
   // Nyquist band: one-term fit on the cosine series built without FAC.
-  if (!grid.ODD && IBDEND == grid.NBANDS && NFREQ > 0) {
-    const INT IFREQ = NFREQ;
-    fit_nyquist_band(C(1), SD(1), SD(2), FAC, AMP(IFREQ), RSQ(IFREQ), PHA(IFREQ));
+  if (!grid.ODD && G.IBDEND == grid.NBANDS && F.NFREQ > 0) {
+    const INT IFREQ = F.NFREQ;
+    fit_nyquist_band(C(1), SD(1), SD(2), G.FAC, F.AMP(IFREQ), F.RSQ(IFREQ), F.PHA(IFREQ));
   }
 }
 
-void PERIOD(const INT& LUNOUT, Ref1<REAL> OBSD, const REAL& XMISS, Ref1<LOGICAL> MASK,
-            Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL, const INT& NYEARS, const REAL& FAC,
-            const REAL& TREF, const INT& IBDINT, INT& IBDBEG, INT& IBDEND, const REAL& SNS,
-            Ref1<REAL> AVG, Ref1<REAL> SD, Ref1<REAL> BAND, Ref1<REAL> FREQ, Ref1<REAL> AMP,
-            Ref1<REAL> PHA, Ref1<REAL> RSQ, Ref1<REAL> FRATIO, Ref1<REAL> WORK, INT& NFREQ) {
-  periodogram(PeriodWalk::fastest, LUNOUT, OBSD, XMISS, MASK, TIME, NDATA, NSEL, NYEARS, FAC, TREF,
-              IBDINT, IBDBEG, IBDEND, SNS, AVG, SD, BAND, FREQ, AMP, PHA, RSQ, FRATIO, WORK, NFREQ);
+void PERIOD(const INT& LUNOUT, SERIES& D, const REAL& XMISS, GridSettings& G, Ref1<REAL> AVG,
+            Ref1<REAL> SD, SPECTRUM& F) {
+  periodogram(PeriodWalk::fastest, LUNOUT, D, XMISS, G, AVG, SD, F);
 }
 
 }  // namespace tarven

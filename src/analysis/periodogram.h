@@ -1,8 +1,10 @@
 // The harmonic periodogram over the band grid.
 #pragma once
 
+#include "analysis/band_grid.h"
 #include "tarven/constants.h"
 #include "tarven/kinds.h"
+#include "tarven/types.h"
 
 namespace tarven {
 
@@ -12,24 +14,17 @@ namespace tarven {
 enum class PeriodWalk { fastest, literal };
 
 // Fits one cosine wave at every frequency (IBAND + (IBD-1)/IBDINT)/NDIV of
-// the band grid and stores BAND, FREQ, RSQ, AMP, PHA and FRATIO per
-// frequency, the Nyquist band by a one-term fit; clamps IBDBEG and IBDEND in
-// place; stops the run when the grid holds more than frequency_limit
+// the band grid G over the series D and stores BAND, FREQ, RSQ, AMP, PHA and
+// FRATIO per frequency in F, the Nyquist band by a one-term fit; clamps
+// G.IBDBEG and G.IBDEND in place; stops the run when the grid holds more than frequency_limit
 // frequencies (12000 in a run; more in one that asks for larger stations,
 // whose arrays must hold that many).  The fastest walk may spread the
 // frequencies over threads (TARVEN_THREADS, see thread_count).
-void periodogram(PeriodWalk walk, const INT& LUNOUT, Ref1<REAL> OBSD, const REAL& XMISS,
-                 Ref1<LOGICAL> MASK, Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL,
-                 const INT& NYEARS, const REAL& FAC, const REAL& TREF, const INT& IBDINT,
-                 INT& IBDBEG, INT& IBDEND, const REAL& SNS, Ref1<REAL> AVG, Ref1<REAL> SD,
-                 Ref1<REAL> BAND, Ref1<REAL> FREQ, Ref1<REAL> AMP, Ref1<REAL> PHA, Ref1<REAL> RSQ,
-                 Ref1<REAL> FRATIO, Ref1<REAL> WORK, INT& NFREQ, INT frequency_limit = MAXFRQ);
+void periodogram(PeriodWalk walk, const INT& LUNOUT, SERIES& D, const REAL& XMISS, GridSettings& G,
+                 Ref1<REAL> AVG, Ref1<REAL> SD, SPECTRUM& F, INT frequency_limit = MAXFRQ);
 
 // The periodogram of the run, by the fastest walk.
-void PERIOD(const INT& LUNOUT, Ref1<REAL> OBSD, const REAL& XMISS, Ref1<LOGICAL> MASK,
-            Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL, const INT& NYEARS, const REAL& FAC,
-            const REAL& TREF, const INT& IBDINT, INT& IBDBEG, INT& IBDEND, const REAL& SNS,
-            Ref1<REAL> AVG, Ref1<REAL> SD, Ref1<REAL> BAND, Ref1<REAL> FREQ, Ref1<REAL> AMP,
-            Ref1<REAL> PHA, Ref1<REAL> RSQ, Ref1<REAL> FRATIO, Ref1<REAL> WORK, INT& NFREQ);
+void PERIOD(const INT& LUNOUT, SERIES& D, const REAL& XMISS, GridSettings& G, Ref1<REAL> AVG,
+            Ref1<REAL> SD, SPECTRUM& F);
 
 }  // namespace tarven

@@ -47,11 +47,13 @@ struct StationTerms {
   lanes::StationLanes lanes;        // the views the kernels read
 };
 
-// The once-per-station part: screens OBSD, sets MASK, AVG(1) and SD(1) as
-// the first GETCOR call does, and fills t.
-void prepare_station(Ref1<REAL> OBSD, REAL XMISS, Ref1<LOGICAL> MASK, Ref1<REAL> TIME, INT NDATA,
-                     INT NSEL, REAL FAC, REAL TREF, Ref1<REAL> AVG, Ref1<REAL> SD,
+// The once-per-station part: screens D.OBSD, sets D.MASK, AVG(1) and SD(1)
+// as the first GETCOR call does, and fills t.
+void prepare_station(SERIES& D, REAL XMISS, REAL FAC, REAL TREF, Ref1<REAL> AVG, Ref1<REAL> SD,
                      StationTerms& t) {
+  Ref1<REAL> OBSD(D.OBSD), TIME(D.TIME);
+  Ref1<LOGICAL> MASK(D.MASK);
+  const INT NDATA = D.NDATA, NSEL = D.NSEL;
   static const LOGICAL USEMSK = true;
   t.NDATA = NDATA;
   t.XFILL = make_xfill(XMISS);
@@ -211,20 +213,19 @@ INT station_walk_threads(INT max_threads, INT NFREQ, INT valid_count) {
   return n < 1 ? 1 : static_cast<INT>(n);
 }
 
-void station_walk(const BandGrid& grid, Ref1<REAL> OBSD, const REAL& XMISS, Ref1<LOGICAL> MASK,
-                  Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL, const REAL& FAC,
-                  const REAL& TREF, const INT& IBDINT, const INT& IBDBEG, const INT& IBDEND,
-                  Ref1<REAL> AVG, Ref1<REAL> SD, Ref1<REAL> BAND, Ref1<REAL> FREQ, Ref1<REAL> AMP,
-                  Ref1<REAL> PHA, Ref1<REAL> RSQ, Ref1<REAL> FRATIO, Ref1<REAL> WORK, INT& NFREQ,
-                  Vec<REAL, 3>& C, WalkCounts* counts) {
+void station_walk(const BandGrid& grid, SERIES& D, const REAL& XMISS, const GridSettings& G,
+                  Ref1<REAL> AVG, Ref1<REAL> SD, SPECTRUM& F, Vec<REAL, 3>& C, WalkCounts* counts) {
+  const INT NDATA = D.NDATA;
+  INT& NFREQ = F.NFREQ;
   // The grid first, then the once-per-station terms.
   StationTerms t;
   t.first_without_fac = static_cast<INT>(grid.NCOUNT) + 1;
-  walk_grid(grid, IBDBEG, IBDEND, IBDINT, FAC, [&](INT IBAND, INT IBD, REAL, LOGICAL dropped) {
-    start_frequency(IBAND, IBD, IBDINT, grid.NDIV, NDATA, NFREQ, FREQ, BAND);
-    if (dropped && t.first_without_fac > NFREQ) t.first_without_fac = NFREQ;
-  });
-  prepare_station(OBSD, XMISS, MASK, TIME, NDATA, NSEL, FAC, TREF, AVG, SD, t);
+  walk_grid(grid, G.IBDBEG, G.IBDEND, G.IBDINT, G.FAC,
+            [&](INT IBAND, INT IBD, REAL, LOGICAL dropped) {
+              start_frequency(IBAND, IBD, G.IBDINT, grid.NDIV, NDATA, NFREQ, F.FREQ, F.BAND);
+              if (dropped && t.first_without_fac > NFREQ) t.first_without_fac = NFREQ;
+            });
+  prepare_station(D, XMISS, G.FAC, G.TREF, AVG, SD, t);
 
   // The kernel, then the frequencies: on one thread with the console lines
   // in step, or on several while the calling thread writes the console
@@ -233,12 +234,12 @@ void station_walk(const BandGrid& grid, Ref1<REAL> OBSD, const REAL& XMISS, Ref1
   LastFrequency last;
   SharedWalk s{&t,
                NFREQ,
-               FREQ,
-               AMP,
-               PHA,
-               RSQ,
-               FRATIO,
-               WORK,
+               F.FREQ,
+               F.AMP,
+               F.PHA,
+               F.RSQ,
+               F.FRATIO,
+               F.WORK,
                kernel_entry(kernel).entry_points->evaluate_group,
                kernel_lanes(kernel),
                {1},
@@ -248,7 +249,7 @@ void station_walk(const BandGrid& grid, Ref1<REAL> OBSD, const REAL& XMISS, Ref1
     GroupScratch scratch(s.lanes, t.valid_count);
     for (INT IFREQ = 1; IFREQ <= NFREQ;) {
       const INT end = group_end(s, IFREQ, NFREQ);
-      for (INT IF = IFREQ; IF <= end; ++IF) write_frequency_line(BAND(IF), FREQ(IF));
+      for (INT IF = IFREQ; IF <= end; ++IF) write_frequency_line(F.BAND(IF), F.FREQ(IF));
       evaluate_group(s, IFREQ, end, scratch);
       IFREQ = end + 1;
     }
@@ -259,7 +260,7 @@ void station_walk(const BandGrid& grid, Ref1<REAL> OBSD, const REAL& XMISS, Ref1
         nthreads, [&s] { take_chunks(s); },
         [&] {
           for (INT IFREQ = 1; IFREQ <= NFREQ; ++IFREQ)
-            write_frequency_line(BAND(IFREQ), FREQ(IFREQ));
+            write_frequency_line(F.BAND(IFREQ), F.FREQ(IFREQ));
         },
         [&] { s.next_frequency.store(NFREQ + 1); });
   }

@@ -9,6 +9,7 @@
 #include "analysis/band_grid.h"
 #include "analysis/kernels.h"
 #include "tarven/kinds.h"
+#include "tarven/types.h"
 
 namespace tarven {
 
@@ -30,15 +31,12 @@ LOGICAL station_walk_applies(Ref1<REAL> OBSD, REAL XMISS, Ref1<REAL> TIME, INT N
 // valid_count valid observations when max_threads threads are allowed.
 INT station_walk_threads(INT max_threads, INT NFREQ, INT valid_count);
 
-// Walks the band grid as the literal walk does, with the same results, the
-// same console lines and the same values left in OBSD, MASK, AVG, SD, WORK
-// and C; only where station_walk_applies.  When counts is given it receives
-// the walk's counts.
-void station_walk(const BandGrid& grid, Ref1<REAL> OBSD, const REAL& XMISS, Ref1<LOGICAL> MASK,
-                  Ref1<REAL> TIME, const INT& NDATA, const INT& NSEL, const REAL& FAC,
-                  const REAL& TREF, const INT& IBDINT, const INT& IBDBEG, const INT& IBDEND,
-                  Ref1<REAL> AVG, Ref1<REAL> SD, Ref1<REAL> BAND, Ref1<REAL> FREQ, Ref1<REAL> AMP,
-                  Ref1<REAL> PHA, Ref1<REAL> RSQ, Ref1<REAL> FRATIO, Ref1<REAL> WORK, INT& NFREQ,
-                  Vec<REAL, 3>& C, WalkCounts* counts = nullptr);
+// Walks the band grid of the series D as the literal walk does, with the
+// same results in F, the same console lines and the same values left in
+// D.OBSD, D.MASK, AVG, SD, F.WORK and C; only where station_walk_applies.  When counts is given it
+// receives the walk's counts.
+void station_walk(const BandGrid& grid, SERIES& D, const REAL& XMISS, const GridSettings& G,
+                  Ref1<REAL> AVG, Ref1<REAL> SD, SPECTRUM& F, Vec<REAL, 3>& C,
+                  WalkCounts* counts = nullptr);
 
 }  // namespace tarven

@@ -82,10 +82,19 @@ namespace {
 // Reads the station's years from NFIRST (narrowed to NYFST) up to the record
 // reaching NLAST (narrowed to NYLST) into OBSD, TIME and NDATA, one month or
 // all twelve per record, scaled, raised to EXPON, XFILL for missing values.
-void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& IVAR, const INT& LUNIN,
-           const LOGICAL& LONG, const REAL& XMISS, const REAL& FACTOR, const REAL& EXPON,
-           const INT& NYFST, const INT& NYLST, INT& NFIRST, INT& NLAST, const INT& MBEG, INT& MEND,
-           Ref1<REAL> OBSD, Ref1<REAL> TIME, INT& NDATA) {
+void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& LUNIN, const REAL& XMISS,
+           SeriesRequest& Q, SERIES& D) {
+  const INT& IVAR = Q.IVAR;
+  const LOGICAL& LONG = Q.LONG;
+  const REAL& FACTOR = Q.FACTOR;
+  const REAL& EXPON = Q.EXPON;
+  INT& NFIRST = Q.NFIRST;
+  INT& NLAST = Q.NLAST;
+  const INT& MBEG = Q.MBEG;
+  INT& MEND = Q.MEND;
+  Ref1<REAL> OBSD(D.OBSD);
+  Ref1<REAL> TIME(D.TIME);
+  INT& NDATA = D.NDATA;
   const Layout& data_layout = data_record_layout(IVAR);
   (void)LUNOUT;
   const REAL XFILL = make_xfill(XMISS);
@@ -102,8 +111,8 @@ void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& IVAR, const INT& LUNIN
     stop();
   }
   // Narrow the year range to the station's own years.
-  NFIRST = std::max(NYFST, NFIRST);
-  NLAST = std::min(NYLST, NLAST);
+  NFIRST = std::max(Q.NYFST, NFIRST);
+  NLAST = std::min(Q.NYLST, NLAST);
 
   INT NYR = 0;
   NDATA = 0;

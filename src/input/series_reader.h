@@ -6,6 +6,7 @@
 
 #include "records/record_layout.h"
 #include "tarven/kinds.h"
+#include "tarven/types.h"
 
 namespace tarven {
 
@@ -52,11 +53,28 @@ std::string too_many_values_report(const INT& IDNUM, std::string_view FILDAT, co
 // The missing limit of variable IVAR (1 to 7; 0 for another code).
 REAL missing_limit(INT IVAR);
 
-// Reads the station's years from NFIRST (narrowed to NYFST) up to the record
-// reaching NLAST (narrowed to NYLST), one month or all twelve per record.
-void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& IVAR, const INT& LUNIN,
-           const LOGICAL& LONG, const REAL& XMISS, const REAL& FACTOR, const REAL& EXPON,
-           const INT& NYFST, const INT& NYLST, INT& NFIRST, INT& NLAST, const INT& MBEG, INT& MEND,
-           Ref1<REAL> OBSD, Ref1<REAL> TIME, INT& NDATA);
+// What RDDAT reads from a station's data file: the variable IVAR, the
+// all-months layout LONG, the scaling FACTOR and EXPON, the station's years
+// NYFST..NYLST, the years NFIRST..NLAST (narrowed in place to the station's)
+// and the months MBEG..MEND (MEND raised to MBEG in place).
+struct SeriesRequest {
+  INT IVAR = 0;
+  LOGICAL LONG = false;
+  REAL FACTOR = 0;
+  REAL EXPON = 0;
+  INT NYFST = 0;
+  INT NYLST = 0;
+  INT NFIRST = 0;
+  INT NLAST = 0;
+  INT MBEG = 0;
+  INT MEND = 0;
+};
+
+// Reads the station's years from Q.NFIRST (narrowed to Q.NYFST) up to the
+// record reaching Q.NLAST (narrowed to Q.NYLST), one month or all twelve per
+// record, into D.OBSD, D.TIME and D.NDATA; stops the run before a value
+// would be stored past element NMAX.
+void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& LUNIN, const REAL& XMISS,
+           SeriesRequest& Q, SERIES& D);
 
 }  // namespace tarven

@@ -89,12 +89,14 @@ SeriesOutcome analyse_series(const float* values, const float* times, const Call
       fill_not_analysed(g, out);
       return o;
     }
-    INT IBDBEG = s.IBDBEG;
-    INT IBDEND = s.IBDEND;
-    const REAL SNS = 1.0f;
-    periodogram(PeriodWalk::fastest, 0, D.OBSD, XMISS, D.MASK, D.TIME, D.NDATA, D.NSEL, s.NYEARS,
-                s.FAC, s.TREF, s.IBDINT, IBDBEG, IBDEND, SNS, AVG, SD, F.BAND, F.FREQ, F.AMP, F.PHA,
-                F.RSQ, F.FRATIO, F.WORK, F.NFREQ, s.max_frequencies);
+    GridSettings G{.NYEARS = s.NYEARS,
+                   .FAC = s.FAC,
+                   .TREF = s.TREF,
+                   .IBDINT = s.IBDINT,
+                   .IBDBEG = s.IBDBEG,
+                   .IBDEND = s.IBDEND,
+                   .SNS = 1.0f};
+    periodogram(PeriodWalk::fastest, 0, D, XMISS, G, AVG, SD, F, s.max_frequencies);
   } catch (const RunStop& stop) {
     std::string text = console.last_record();
     while (!text.empty() && text.front() == ' ') text.erase(text.begin());

@@ -238,8 +238,7 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
     put(outputs.peaks_file, lines, beside_file(outputs.summary, "peaks.csv"));
   }
   if (summary) {
-    std::string line =
-        summary_line(r.S, VLABEL, r.P.MONTH, r.D, r.AVG, r.SD, r.F, r.SNS, r.FREQ_SHOWN);
+    std::string line = summary_line(r, VLABEL);
     if (outputs.red_noise)
       line = with_fields(line, red_noise_summary_fields(rn.get(), r.F, r.SNS, r.FREQ_SHOWN,
                                                         outputs.monte_carlo > 0));

@@ -23,10 +23,8 @@ void write_run_date(const INT& unit, const Text<10>& RUNDAT) {
   write(unit, kDate, {RUNDAT});
 }
 
-void write_report_heading(const INT& LUNOUT, const STATION& S, const RUNPARMS& P, const INT& NFIRST,
-                          const INT& NLAST, const SERIES& D, const Text<7>& MLABEL,
-                          const Text<4>& VLABEL, const INT& NFREQ, const Text<12>& FILDAT,
-                          const REAL& AVG, const REAL& SD) {
+void write_report_heading(const INT& LUNOUT, const StationResult& r, const Text<4>& VLABEL,
+                          const Text<12>& FILDAT) {
   static const Layout kTitle(
       "('\" DFT FOR \"',I7,'\"',A18,'\"',1X,'\"LAT =\"',F8.1,1X,'\"LON =\"',F8.1,1X,"
       "'\"ELV =\"',F7.0,/,4X,'\"',A5,A9,'\"',A8,'\"(S)\"',I5,'-',I4,'  (',I3,"
@@ -41,14 +39,17 @@ void write_report_heading(const INT& LUNOUT, const STATION& S, const RUNPARMS& P
       "10X,'----    ---------',5X,'--------',5X,'--------',4X,'---------',7X,'-----',7X,"
       "'-------')");
 
+  const STATION& S = r.S;
+  const RUNPARMS& P = r.P;
+  const SERIES& D = r.D;
   INT missing = D.NDATA - D.NSEL;
   write(LUNOUT, kTitle,
-        {S.IDNUM, S.STNAME, S.LAT, S.LON, S.ELV, MLABEL, VLABEL, P.VTIME, NFIRST, NLAST, D.NSEL,
-         P.VTIME, missing, P.VTIME});
-  write(LUNOUT, kFiducial, {P.TREF, NFREQ});
+        {S.IDNUM, S.STNAME, S.LAT, S.LON, S.ELV, r.MLABEL, VLABEL, P.VTIME, r.NFIRST, r.NLAST,
+         D.NSEL, P.VTIME, missing, P.VTIME});
+  write(LUNOUT, kFiducial, {P.TREF, r.F->NFREQ});
   write(LUNOUT, kUnits, {P.VTIME, FILDAT});
   FISHHD(LUNOUT, D.NDATA);
-  write(LUNOUT, kMean, {AVG, SD, P.VUNITS, P.VTIME, P.VTIME, P.VUNITS});
+  write(LUNOUT, kMean, {r.AVG, r.SD, P.VUNITS, P.VTIME, P.VTIME, P.VUNITS});
 }
 
 void write_band_table(const INT& LUNOUT, SPECTRUM& F, const REAL& SNS) {

@@ -32,7 +32,7 @@ namespace {
 // 32-bit integer addition that wraps around, as the run's integers do.
 INT wrap_add(INT a, INT b) { return INT(std::uint32_t(a) + std::uint32_t(b)); }
 
-// Everything the run owns; one instance for the whole run.
+// Everything the run owns, made by TARVEN for the run it drives.
 struct Run {
   RUNPARMS P;
   STATION S;
@@ -53,6 +53,8 @@ struct Run {
   INT LUNOUT = 0;
   INT MOFST = 0;
   INT MOLST = 0;
+  INT NFIRST = 0;  // the station's years: the parameter file's, narrowed by RDDAT
+  INT NLAST = 0;
   ExtraOutputs* extras = nullptr;  // the files asked for besides the reports
   StationLimits limits;            // the most values and frequencies of a station
 };
@@ -61,11 +63,11 @@ const INT LUNHD = 10;
 const INT LUNNL = 11;
 const REAL XMISSC = XMISS;
 
-// Raises the capacity of F to the frequencies of the station's grid, when
-// they are within the limits.
-void make_room(SPECTRUM& F, INT NDATA, INT NYEARS, INT IBDINT, INT IBDBEG, INT IBDEND,
-               const StationLimits& limits) {
-  const BandGrid grid = band_grid(NYEARS, NDATA, IBDINT, IBDBEG, IBDEND);
+// Raises the capacity of F to the frequencies of the station's grid G
+// (a copy: the grid's clamping is the periodogram's), when they are within
+// the limits.
+void make_room(SPECTRUM& F, INT NDATA, GridSettings G, const StationLimits& limits) {
+  const BandGrid grid = band_grid(G.NYEARS, NDATA, G.IBDINT, G.IBDBEG, G.IBDEND);
   if (grid.NCOUNT <= limits.frequencies) F.reserve(INT(grid.NCOUNT), NDATA);
 }
 
@@ -86,140 +88,171 @@ void existing_file_dialogue(Run& R) {
   std::memcpy(R.OUTNAM.c, R.NEWNAM.c, 8);
 }
 
-// One station: its station record, data file and report file, the series
-// with its mean and standard deviation, then (unless the variance is too
-// small) the phase reference, the periodogram, the report heading and the
-// band table or peak list, and the requested extras.
-void station(Run& R) {
-  static const Layout kStation(kStationLayout);
-  static const Layout kReading("('READING INPUT DATA FILE:  ',A12)");
+// The console line that names the station's report.
+void write_output_line(const Run& R) {
   static const Layout kOutput("(' OUTPUT FILENAME IS:',2X,A12)");
-  static const Layout kTref("('TREF=',F10.5,'FAC=',F10.5)");
-  static const Layout kPhase("('IPHASE=',I5,'ITIME=',I5,'MOFST=',I5,'MOLST=',I5,'NFIRST=',I5)");
-  RUNPARMS& P = R.P;
+  write(CONSOLE, kOutput, {outnam_file_name(R.OUTNAM)});
+}
 
-  // The station's own year and band ranges, from the parameter file's.
-  INT NFIRST = P.NFIRST;
-  INT NLAST = P.NLAST;
-  INT IBDBEG = P.IBDBEG;
-  INT IBDEND = P.IBDEND;
-
+// Reads the station record and opens the station's data file and its
+// report: named from variable, month and station, created new (an existing
+// name leads to the operator question).
+void open_station_files(Run& R) {
+  static const Layout kReading("('READING INPUT DATA FILE:  ',A12)");
+  const Layout& kStation = station_record_layout();
+  const RUNPARMS& P = R.P;
   read(LUNHD, kStation, {R.S.IDNUM, R.S.NYFST, R.S.NYLST, R.S.LAT, R.S.LON, R.S.ELV, R.S.STNAME});
   write(CONSOLE, kReading, {P.FILDAT(R.LOC)});
   open_old(R.LUNIN, P.FILDAT(R.LOC).view());
   // The phase reference is the first month of the run.
   R.MOFST = P.MFIRST;
   R.MOLST = P.MFIRST;
-  // The report: named from variable, month and station, created new (an
-  // existing name leads to the operator question).
   Text<12> FNAME;
   MKFNAM(P.IVAR, 2, P.MONTH, R.S.IDNUM, 3, FNAME);
   std::memcpy(R.OUTNAM.c, FNAME.c, 12);
   std::memset(R.OUTNAM.c + 12, 0, 3);
   for (;;) {
-    write(CONSOLE, kOutput, {outnam_file_name(R.OUTNAM)});
+    write_output_line(R);
     if (open_new(R.LUNOUT, outnam_file_name(R.OUTNAM))) break;
     existing_file_dialogue(R);
   }
+}
 
-  // The series, its selection flags, mean and standard deviation.
-  SERIES& D = R.D;
-  // A station of too many values stops the run with a report line that
-  // names the station, its file and the limit.
+// Reads the station's series over the parameter file's years narrowed to
+// its own, then takes its selection flags, mean and standard deviation;
+// returns whether its variance is too small for the periodogram.  A
+// station of too many values stops the run with a report line that names
+// the station, its file and the limit.
+bool read_series(Run& R) {
+  const RUNPARMS& P = R.P;
+  SeriesRequest Q{.IVAR = P.IVAR,
+                  .LONG = P.LONG,
+                  .FACTOR = P.FACTOR,
+                  .EXPON = P.EXPON,
+                  .NYFST = R.S.NYFST,
+                  .NYLST = R.S.NYLST,
+                  .NFIRST = P.NFIRST,
+                  .NLAST = P.NLAST,
+                  .MBEG = P.MONTH,
+                  .MEND = P.MONTH};
   const INT NMAXC = R.limits.values;
   try {
-    RDDAT(R.LUNOUT, NMAXC, P.IVAR, R.LUNIN, P.LONG, XMISSC, P.FACTOR, P.EXPON, R.S.NYFST, R.S.NYLST,
-          NFIRST, NLAST, P.MONTH, P.MONTH, D.OBSD, D.TIME, D.NDATA);
+    RDDAT(R.LUNOUT, NMAXC, R.LUNIN, XMISSC, Q, R.D);
   } catch (const TooManyValues& s) {
     fail(too_many_values_report(R.S.IDNUM, P.FILDAT(R.LOC).view(), P.LONG, s.IYEAR, NMAXC));
   }
+  R.NFIRST = Q.NFIRST;
+  R.NLAST = Q.NLAST;
   free_write({"RETURNED FROM RDDAT  - CALLING MASK"});
-  const StationSteps steps = station_steps(D, StepsTrail::run);
+  const StationSteps steps = station_steps(R.D, StepsTrail::run);
   R.AVG(1) = steps.AVG;
   R.SD(1) = steps.SD;
-
-  // A station of (nearly) constant values is skipped with a message.
-  const bool skipped = steps.too_small;
-  if (skipped) {
+  if (steps.too_small) {
     free_write({" ***** ERROR ***** (TARVEN): VARIANCE TOO             SMALL; DFT NOT EVALUATED",
                 R.SD(1)});
-  } else {
-    PHSPC(R.LUNOUT, P.IPHASE, P.ITIME, R.MOFST, R.MOLST, NFIRST, R.FAC);
-    free_write({"RETURNED FROM PHSPC"});
-    // The fiducial point: the station's first year, or 1900 with a phase
-    // reference.
-    if (P.IPHASE <= 0) {
-      P.TREF = REAL(R.S.NYFST);
-    } else if (P.IPHASE == 1) {
-      P.TREF = 1900.0f;
-    }
-    write(CONSOLE, kTref, {P.TREF, R.FAC});
-    write(CONSOLE, kOutput, {outnam_file_name(R.OUTNAM)});
-    write_station_header(R.LUNOUT, R.S);
-    write_run_date(CONSOLE, R.RUNDAT);
-    write_run_date(R.LUNOUT, R.RUNDAT);
-    write(CONSOLE, kPhase, {P.IPHASE, P.ITIME, R.MOFST, R.MOLST, NFIRST});
-    // The periodogram over the band grid.
-    SCREEN();
-    SPECTRUM& F = R.F;
-    if (R.limits.frequencies > MAXFRQ)
-      make_room(F, D.NDATA, P.NYEARS, P.IBDINT, IBDBEG, IBDEND, R.limits);
-    periodogram(PeriodWalk::fastest, R.LUNOUT, D.OBSD, XMISSC, D.MASK, D.TIME, D.NDATA, D.NSEL,
-                P.NYEARS, R.FAC, P.TREF, P.IBDINT, IBDBEG, IBDEND, R.SNS, R.AVG, R.SD, F.BAND,
-                F.FREQ, F.AMP, F.PHA, F.RSQ, F.FRATIO, F.WORK, F.NFREQ, R.limits.frequencies);
-    // The report: heading with the significance limits, then the full band
-    // table or the peak list.
-    INT MONTH2 = P.MONTH;
-    SETNAM(P.IVAR, P.MONTH, MONTH2, R.MLABEL, R.VLABEL);
-    write_report_heading(R.LUNOUT, R.S, P, NFIRST, NLAST, D, R.MLABEL, R.VLABEL, F.NFREQ,
-                         P.FILDAT(R.LOC), R.AVG(1), R.SD(1));
-    if (P.FULL) {
-      write_band_table(R.LUNOUT, F, R.SNS);
-      write(CONSOLE, kOutput, {outnam_file_name(R.OUTNAM)});
-    } else {
-      write(CONSOLE, kOutput, {outnam_file_name(R.OUTNAM)});
-      free_write({"CALLING FINDPK"});
-      FINDPK(P.CUTOFF, F.RSQ, F.BAND, F.FREQ, R.SNS, F.NFREQ, F.AMP, F.PHA, F.FRATIO, R.LUNOUT,
-             thread_count());
-    }
   }
+  return steps.too_small;
+}
 
+// The phase reference FAC and the fiducial point TREF (the station's
+// first year, or 1900 with a phase reference), then the report's station
+// header and run date.
+void phase_reference(Run& R) {
+  static const Layout kTref("('TREF=',F10.5,'FAC=',F10.5)");
+  static const Layout kPhase("('IPHASE=',I5,'ITIME=',I5,'MOFST=',I5,'MOLST=',I5,'NFIRST=',I5)");
+  RUNPARMS& P = R.P;
+  PHSPC(R.LUNOUT, P.IPHASE, P.ITIME, R.MOFST, R.MOLST, R.NFIRST, R.FAC);
+  free_write({"RETURNED FROM PHSPC"});
+  if (P.IPHASE <= 0) {
+    P.TREF = REAL(R.S.NYFST);
+  } else if (P.IPHASE == 1) {
+    P.TREF = 1900.0f;
+  }
+  write(CONSOLE, kTref, {P.TREF, R.FAC});
+  write_output_line(R);
+  write_station_header(R.LUNOUT, R.S);
+  write_run_date(CONSOLE, R.RUNDAT);
+  write_run_date(R.LUNOUT, R.RUNDAT);
+  write(CONSOLE, kPhase, {P.IPHASE, P.ITIME, R.MOFST, R.MOLST, R.NFIRST});
+}
+
+// What the station gave, for its report heading and its extras; the
+// spectrum is absent for a station skipped for too small a variance.  The
+// full band table leaves the shown frequencies in FREQ.
+StationResult station_result(const Run& R, bool analysed) {
+  StationResult r{.report = outnam_file_name(R.OUTNAM),
+                  .P = R.P,
+                  .S = R.S,
+                  .D = R.D,
+                  .AVG = R.AVG(1),
+                  .SD = R.SD(1)};
+  if (analysed) {
+    r.F = &R.F;
+    r.SNS = R.SNS;
+    r.FAC = R.FAC;
+    r.FREQ_SHOWN = R.P.FULL;
+    r.NFIRST = R.NFIRST;
+    r.NLAST = R.NLAST;
+    r.MLABEL = R.MLABEL;
+  }
+  return r;
+}
+
+// The periodogram over the station's band grid (its band range the
+// parameter file's), then the report: the heading with the significance
+// limits, and the full band table or the peak list.
+void periodogram_and_report(Run& R) {
+  const RUNPARMS& P = R.P;
+  SCREEN();
+  GridSettings G{.NYEARS = P.NYEARS,
+                 .FAC = R.FAC,
+                 .TREF = P.TREF,
+                 .IBDINT = P.IBDINT,
+                 .IBDBEG = P.IBDBEG,
+                 .IBDEND = P.IBDEND,
+                 .SNS = R.SNS};
+  if (R.limits.frequencies > MAXFRQ) make_room(R.F, R.D.NDATA, G, R.limits);
+  periodogram(PeriodWalk::fastest, R.LUNOUT, R.D, XMISSC, G, R.AVG, R.SD, R.F,
+              R.limits.frequencies);
+  INT MONTH2 = P.MONTH;
+  SETNAM(P.IVAR, P.MONTH, MONTH2, R.MLABEL, R.VLABEL);
+  write_report_heading(R.LUNOUT, station_result(R, true), R.VLABEL, P.FILDAT(R.LOC));
+  if (P.FULL) {
+    write_band_table(R.LUNOUT, R.F, R.SNS);
+    write_output_line(R);
+  } else {
+    write_output_line(R);
+    free_write({"CALLING FINDPK"});
+    FINDPK(P.CUTOFF, R.F.RSQ, R.F.BAND, R.F.FREQ, R.SNS, R.F.NFREQ, R.F.AMP, R.F.PHA, R.F.FRATIO,
+           R.LUNOUT, thread_count());
+  }
+}
+
+// One station: its station record, data file and report file, the series
+// with its mean and standard deviation, then (unless the variance is too
+// small) the phase reference, the periodogram and the report, and the
+// requested extras.
+void station(Run& R) {
+  open_station_files(R);
+  const bool skipped = read_series(R);
+  if (!skipped) {
+    phase_reference(R);
+    periodogram_and_report(R);
+  }
   // The data file is rewound and left open; the report is closed (a report
   // that did not reach the disk whole stops the run here) and the next
-  // station writes to the next unit.
+  // station writes to the next unit.  The requested files come only with a
+  // report written whole.
   rewind(R.LUNIN);
   close(R.LUNOUT);
-  // The requested files come only with a report written whole; the full
-  // band table has left the shown frequencies in FREQ.
-  if (!skipped) {
-    write_station_extras(*R.extras, {.report = outnam_file_name(R.OUTNAM),
-                                     .P = P,
-                                     .S = R.S,
-                                     .D = D,
-                                     .F = &R.F,
-                                     .SNS = R.SNS,
-                                     .FAC = R.FAC,
-                                     .FREQ_SHOWN = P.FULL,
-                                     .NFIRST = NFIRST,
-                                     .NLAST = NLAST,
-                                     .MLABEL = R.MLABEL,
-                                     .AVG = R.AVG(1),
-                                     .SD = R.SD(1)});
-  } else {
-    write_station_extras(*R.extras, {.report = outnam_file_name(R.OUTNAM),
-                                     .P = P,
-                                     .S = R.S,
-                                     .D = D,
-                                     .AVG = R.AVG(1),
-                                     .SD = R.SD(1)});
-  }
+  write_station_extras(*R.extras, station_result(R, !skipped));
   R.LUNOUT = wrap_add(R.LUNOUT, 1);
 }
 
 // The whole run, from the summary file and the run date to the stop.
 [[noreturn]] void TARVEN(std::string_view parameter_file, ExtraOutputs& extras,
                          const StationLimits& limits) {
-  static Run run;
+  Run run;
   Run& R = run;
   RUNPARMS& P = R.P;
   R.extras = &extras;

@@ -71,12 +71,17 @@ double run_surrogate(const SurrogateSource& s, Scratch& w, INT k, float* rsq) {
     w.values[j] = double(v);
   }
   const RUNPARMS& P = s.P;
-  INT IBDBEG = P.IBDBEG, IBDEND = P.IBDEND, NFREQ = 0;
+  GridSettings G{.NYEARS = P.NYEARS,
+                 .FAC = s.FAC,
+                 .TREF = P.TREF,
+                 .IBDINT = P.IBDINT,
+                 .IBDBEG = P.IBDBEG,
+                 .IBDEND = P.IBDEND,
+                 .SNS = s.SNS};
   Vec<REAL, 3> AVG{}, SD{};
   const INT LUNOUT = 0;
-  periodogram(PeriodWalk::fastest, LUNOUT, w.D.OBSD, XMISS, w.D.MASK, w.D.TIME, s.D.NDATA, s.D.NSEL,
-              P.NYEARS, s.FAC, P.TREF, P.IBDINT, IBDBEG, IBDEND, s.SNS, AVG, SD, w.F.BAND, w.F.FREQ,
-              w.F.AMP, w.F.PHA, w.F.RSQ, w.F.FRATIO, w.F.WORK, NFREQ, s.NFREQ);
+  periodogram(PeriodWalk::fastest, LUNOUT, w.D, XMISS, G, AVG, SD, w.F, s.NFREQ);
+  const INT NFREQ = w.F.NFREQ;
   if (NFREQ != s.NFREQ) fail("a surrogate's periodogram has another band grid");
   for (INT f = 1; f <= NFREQ; ++f) rsq[f - 1] = w.F.RSQ(f);
   const Ar1Persistence p = s.fit(w.values.data());

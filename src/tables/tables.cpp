@@ -98,9 +98,10 @@ std::string with_fields(const std::string& line, const std::vector<std::string>&
   return l + kEol;
 }
 
-std::string summary_line(const STATION& S, const Text<4>& VLABEL, const INT& MONTH, const SERIES& D,
-                         const REAL& AVG, const REAL& SD, const SPECTRUM* F, const REAL& SNS,
-                         bool FREQ_SHOWN) {
+std::string summary_line(const StationResult& r, const Text<4>& VLABEL) {
+  const STATION& S = r.S;
+  const SERIES& D = r.D;
+  const SPECTRUM* F = r.F;
   // A line break inside a name would split the line: it becomes a blank.
   std::string name(S.STNAME.trimmed());
   for (char& c : name)
@@ -112,11 +113,11 @@ std::string summary_line(const STATION& S, const Text<4>& VLABEL, const INT& MON
       .field(csv_number(S.LON))
       .field(csv_number(S.ELV))
       .field(csv_text(VLABEL.trimmed()))
-      .field(std::to_string(MONTH))
+      .field(std::to_string(r.P.MONTH))
       .field(std::to_string(D.NDATA))
       .field(std::to_string(D.NSEL))
-      .field(csv_number(AVG))
-      .field(csv_number(SD));
+      .field(csv_number(r.AVG))
+      .field(csv_number(r.SD));
   if (!F) return l.field("skipped: variance too small").empty(9).text() + kEol;
   l.field("analysed");
 
@@ -129,7 +130,7 @@ std::string summary_line(const STATION& S, const Text<4>& VLABEL, const INT& MON
   REAL W = 0;
   FISHLM(D.NDATA, P, Q, W);
   const REAL x = F->RSQ(top);
-  const REAL f = shown_frequency(*F, top, SNS, FREQ_SHOWN);
+  const REAL f = shown_frequency(*F, top, r.SNS, r.FREQ_SHOWN);
   l.field(csv_number(f))
       .field(csv_number(period_of(f)))
       .field(csv_number(x))

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarven/station_result.h"
 #include "tarven/types.h"
 
 namespace tarven {
@@ -51,16 +52,15 @@ std::string summary_header(const std::vector<std::string>& more);
 // R-square is not a number take no part), 0 when there is none.
 INT largest_band(const SPECTRUM& F);
 
-// One summary line (with its line break) of a station and month: the
-// station record, the variable label, the month, the entry counts, the mean
-// and standard deviation, and, when F is given (an analysed station), the
-// band of the largest R-square with its F-test and Fisher p-values and the
-// verdicts of the 99% and 95% a-posteriori limits; without F the station
-// is marked skipped and the band columns stay empty.  The line holds no
-// other line break (a CR or LF in the name is written as a blank).
-std::string summary_line(const STATION& S, const Text<4>& VLABEL, const INT& MONTH, const SERIES& D,
-                         const REAL& AVG, const REAL& SD, const SPECTRUM* F, const REAL& SNS,
-                         bool FREQ_SHOWN);
+// One summary line (with its line break) of the station and month r: the
+// station record, the variable label VLABEL, the month, the entry counts,
+// the mean and standard deviation, and, when r.F is given (an analysed
+// station), the band of the largest R-square with its F-test and Fisher
+// p-values and the verdicts of the 99% and 95% a-posteriori limits; without
+// r.F the station is marked skipped and the band columns stay empty.  The
+// line holds no other line break (a CR or LF in the name is written as a
+// blank).
+std::string summary_line(const StationResult& r, const Text<4>& VLABEL);
 
 // A summary line (with its line break) with the fields more (CSV text
 // already) appended after its own.

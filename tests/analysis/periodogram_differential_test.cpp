@@ -47,7 +47,7 @@ struct Outputs {
   SERIES s;
   SPECTRUM sp;
   Vec<REAL, 3> AVG{}, SD{};
-  INT IBDBEG = 0, IBDEND = 0;
+  GridSettings G;  // the grid of the call, its band range clamped by it
   std::string console;
   std::optional<RunStop> stopped;
 };
@@ -89,15 +89,17 @@ std::unique_ptr<Outputs> run(PeriodWalk walk, const Inputs& in) {
   auto o = std::make_unique<Outputs>(in.s.OBSD.size(), in.frequency_limit);
   fill_garbage(*o);
   o->s = in.s;
-  o->IBDBEG = in.IBDBEG;
-  o->IBDEND = in.IBDEND;
+  o->G = {.NYEARS = in.NYEARS,
+          .FAC = in.FAC,
+          .TREF = in.TREF,
+          .IBDINT = in.IBDINT,
+          .IBDBEG = in.IBDBEG,
+          .IBDEND = in.IBDEND,
+          .SNS = in.SNS};
   const INT LUNOUT = 20;
   ConsoleCapture con;
   try {
-    SPECTRUM& p = o->sp;
-    periodogram(walk, LUNOUT, o->s.OBSD, in.XMISS, o->s.MASK, o->s.TIME, o->s.NDATA, o->s.NSEL,
-                in.NYEARS, in.FAC, in.TREF, in.IBDINT, o->IBDBEG, o->IBDEND, in.SNS, o->AVG, o->SD,
-                p.BAND, p.FREQ, p.AMP, p.PHA, p.RSQ, p.FRATIO, p.WORK, p.NFREQ, in.frequency_limit);
+    periodogram(walk, LUNOUT, o->s, in.XMISS, o->G, o->AVG, o->SD, o->sp, in.frequency_limit);
   } catch (const RunStop& stop) {
     o->stopped = stop;
   }
@@ -124,8 +126,8 @@ void expect_same(const Outputs& want, const Outputs& got) {
     EXPECT_EQ(got.stopped->report, want.stopped->report);
   }
   EXPECT_EQ(got.sp.NFREQ, want.sp.NFREQ);
-  EXPECT_EQ(got.IBDBEG, want.IBDBEG);
-  EXPECT_EQ(got.IBDEND, want.IBDEND);
+  EXPECT_EQ(got.G.IBDBEG, want.G.IBDBEG);
+  EXPECT_EQ(got.G.IBDEND, want.G.IBDEND);
   EXPECT_EQ(got.s.NDATA, want.s.NDATA);
   EXPECT_EQ(got.s.NSEL, want.s.NSEL);
   const struct {

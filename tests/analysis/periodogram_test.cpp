@@ -56,10 +56,16 @@ struct Station {
   }
   void call() {
     const INT LUNOUT = 20;
-    SPECTRUM& p = *sp;
-    PERIOD(LUNOUT, s.OBSD, XMISS, s.MASK, s.TIME, s.NDATA, s.NSEL, NYEARS, FAC, TREF, IBDINT,
-           IBDBEG, IBDEND, SNS, AVG, SD, p.BAND, p.FREQ, p.AMP, p.PHA, p.RSQ, p.FRATIO, p.WORK,
-           p.NFREQ);
+    GridSettings G{.NYEARS = NYEARS,
+                   .FAC = FAC,
+                   .TREF = TREF,
+                   .IBDINT = IBDINT,
+                   .IBDBEG = IBDBEG,
+                   .IBDEND = IBDEND,
+                   .SNS = SNS};
+    PERIOD(LUNOUT, s, XMISS, G, AVG, SD, *sp);
+    IBDBEG = G.IBDBEG;
+    IBDEND = G.IBDEND;
   }
   SPECTRUM& r() { return *sp; }
 };

@@ -240,18 +240,22 @@ TEST(StationLanes, WalksCountTheSameFallbacks) {
     }
     const LOGICAL on = true;
     GETMSK(s.OBSD, s.NDATA, XMISS, on, s.MASK, s.NSEL);
-    INT IBDBEG = 0, IBDEND = 250, NFREQ = 0;
-    const INT NYEARS = 500, IBDINT = 7;
-    const BandGrid grid = band_grid(NYEARS, s.NDATA, IBDINT, IBDBEG, IBDEND);
+    GridSettings G{.NYEARS = 500,
+                   .FAC = 3.5f,
+                   .TREF = 1900.0f,
+                   .IBDINT = 7,
+                   .IBDBEG = 0,
+                   .IBDEND = 250,
+                   .SNS = 1.0f};
+    const BandGrid grid = band_grid(G.NYEARS, s.NDATA, G.IBDINT, G.IBDBEG, G.IBDEND);
     Vec<REAL, 3> AVG{}, SD{}, C{};
     WalkCounts c;
+    sp.NFREQ = 0;
     {
       tests::ConsoleCapture quiet;
-      station_walk(grid, s.OBSD, XMISS, s.MASK, s.TIME, s.NDATA, s.NSEL, 3.5f, 1900.0f, IBDINT,
-                   IBDBEG, IBDEND, AVG, SD, sp.BAND, sp.FREQ, sp.AMP, sp.PHA, sp.RSQ, sp.FRATIO,
-                   sp.WORK, NFREQ, C, &c);
+      station_walk(grid, s, XMISS, G, AVG, SD, sp, C, &c);
     }
-    EXPECT_EQ(NFREQ, 1750);
+    EXPECT_EQ(sp.NFREQ, 1750);
     EXPECT_EQ(c.kernel, kernel);
     counts.push_back(c);
     unsetenv("TARVEN_THREADS");

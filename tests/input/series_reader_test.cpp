@@ -52,34 +52,38 @@ std::string reading_line(INT year, INT nyr, INT m) {
   return "\r\n (RDDAT)  READING DATA:" + i11(year) + " " + i11(nyr) + " " + i11(m);
 }
 
-// The arguments of one call, with a wide year range and month 1.
-struct Call {
-  INT IVAR = 1;
-  LOGICAL LONG = false;
-  REAL FACTOR = 1.0f;
-  REAL EXPON = 0.0f;
-  INT NYFST = 1000;
-  INT NYLST = 3000;
-  INT NFIRST = 1000;
-  INT NLAST = 3000;
-  INT MBEG = 1;
-  INT MEND = 1;
+// The request of one call, with a wide year range and month 1.
+struct Call : SeriesRequest {
+  Call()
+      : SeriesRequest{.IVAR = 1,
+                      .LONG = false,
+                      .FACTOR = 1.0f,
+                      .EXPON = 0.0f,
+                      .NYFST = 1000,
+                      .NYLST = 3000,
+                      .NFIRST = 1000,
+                      .NLAST = 3000,
+                      .MBEG = 1,
+                      .MEND = 1} {}
 };
 
 // What one call left: the arrays (with room past NMAX to show that nothing
 // is stored there), the in/out arguments, the console bytes, the stop, and
 // the year of the next record of the file (-1 at its end).
 struct Outcome {
-  std::vector<REAL> OBSD = std::vector<REAL>(NMAX + 100, kUnset);
-  std::vector<REAL> TIME = std::vector<REAL>(NMAX + 100, kUnset);
+  Outcome() {
+    for (INT k = 1; k <= D.OBSD.size(); ++k) D.OBSD(k) = D.TIME(k) = kUnset;
+    D.NDATA = -99;
+  }
+  SERIES D = SERIES(NMAX + 100);
   INT NDATA = -99;
   INT NFIRST = 0, NLAST = 0, MEND = 0;
   std::string console;
   bool stopped = false;
   std::string report;
   INT next_year = -1;
-  REAL obsd(int k) const { return OBSD[k - 1]; }
-  REAL time(int k) const { return TIME[k - 1]; }
+  REAL obsd(int k) const { return D.OBSD(k); }
+  REAL time(int k) const { return D.TIME(k); }
 };
 
 Outcome run(const std::string& data, Call c) {
@@ -91,9 +95,7 @@ Outcome run(const std::string& data, Call c) {
     open_old(kLunin, dir.file("station.dat"));
     const INT LUNOUT = 99;
     try {
-      RDDAT(LUNOUT, NMAX, c.IVAR, kLunin, c.LONG, XMISS, c.FACTOR, c.EXPON, c.NYFST, c.NYLST,
-            c.NFIRST, c.NLAST, c.MBEG, c.MEND, Ref1<REAL>(o.OBSD.data()), Ref1<REAL>(o.TIME.data()),
-            o.NDATA);
+      RDDAT(LUNOUT, NMAX, kLunin, XMISS, c, o.D);
     } catch (const RunStop& s) {
       o.stopped = true;
       o.report = s.report;
@@ -102,6 +104,7 @@ Outcome run(const std::string& data, Call c) {
     INT year = 0;
     if (read_or_end(kLunin, Layout("(I8)"), {year})) o.next_year = year;
   }
+  o.NDATA = o.D.NDATA;
   o.NFIRST = c.NFIRST;
   o.NLAST = c.NLAST;
   o.MEND = c.MEND;
@@ -450,18 +453,14 @@ TEST(SeriesReader, MonthRangeOfTheOneMonthLayout) {
                            reading_line(1950, 1, 4) + reading_line(1951, 2, 2) +
                            reading_line(1951, 2, 3) + reading_line(1951, 2, 4));
 
-  // The run driver hands one variable as both ends of the range.
-  ConsoleCapture con;
-  TempDir dir;
-  dir.write("s.dat", data);
-  open_old(kLunin, dir.file("s.dat"));
-  INT MONTH = 5, NFIRST = 1950, NLAST = 1950, NDATA = 0;
-  std::vector<REAL> OBSD(NMAX), TIME(NMAX);
-  RDDAT(99, NMAX, 1, kLunin, false, XMISS, 1.0f, 0.0f, 1000, 3000, NFIRST, NLAST, MONTH, MONTH,
-        Ref1<REAL>(OBSD.data()), Ref1<REAL>(TIME.data()), NDATA);
-  EXPECT_EQ(MONTH, 5);
-  EXPECT_EQ(NDATA, 1);
-  EXPECT_EQ(OBSD[0], 5.0f);
+  // The run driver hands one month as both ends of the range.
+  Call one;
+  one.NFIRST = one.NLAST = 1950;
+  one.MBEG = one.MEND = 5;
+  Outcome month5 = run(data, one);
+  EXPECT_EQ(month5.MEND, 5);
+  EXPECT_EQ(month5.NDATA, 1);
+  EXPECT_EQ(month5.obsd(1), 5.0f);
 }
 
 TEST(SeriesReader, BadVariableOrMonthRangeStopsBeforeReading) {

@@ -58,11 +58,14 @@ struct Station {
     P.IBDINT = 1;
     P.TREF = 1901;
     S.IDNUM = id;
-    INT IBDBEG = P.IBDBEG, IBDEND = P.IBDEND;
-    const REAL FAC = 0, SNS = 1;
-    periodogram(PeriodWalk::fastest, 0, D.OBSD, XMISS, D.MASK, D.TIME, D.NDATA, D.NSEL, P.NYEARS,
-                FAC, P.TREF, P.IBDINT, IBDBEG, IBDEND, SNS, AVG, SD, F->BAND, F->FREQ, F->AMP,
-                F->PHA, F->RSQ, F->FRATIO, F->WORK, F->NFREQ);
+    GridSettings G{.NYEARS = P.NYEARS,
+                   .FAC = 0,
+                   .TREF = P.TREF,
+                   .IBDINT = P.IBDINT,
+                   .IBDBEG = P.IBDBEG,
+                   .IBDEND = P.IBDEND,
+                   .SNS = 1};
+    periodogram(PeriodWalk::fastest, 0, D, XMISS, G, AVG, SD, *F);
   }
   StationResult result() const {
     return {

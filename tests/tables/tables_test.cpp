@@ -186,6 +186,24 @@ STATION station(const char* name) {
   return S;
 }
 
+// The summary line of station S in month MONTH of series D with mean AVG,
+// standard deviation SD and (analysed) the spectrum F.
+std::string summary_of(const STATION& S, const Text<4>& VLABEL, INT MONTH, const SERIES& D,
+                       REAL AVG, REAL SD, const SPECTRUM* F, REAL SNS, bool FREQ_SHOWN) {
+  RUNPARMS P;
+  P.MONTH = MONTH;
+  return summary_line({.report = "",
+                       .P = P,
+                       .S = S,
+                       .D = D,
+                       .F = F,
+                       .SNS = SNS,
+                       .FREQ_SHOWN = FREQ_SHOWN,
+                       .AVG = AVG,
+                       .SD = SD},
+                      VLABEL);
+}
+
 TEST(Tables, SummaryLineOfAnAnalysedStation) {
   auto F = six_bands();
   F->RSQ(2) = 0.7f;  // bands 2 and 4 share the largest R-square: the first counts
@@ -195,8 +213,8 @@ TEST(Tables, SummaryLineOfAnAnalysedStation) {
   const Text<4> VLABEL("TEMP");
   const INT MONTH = 7;
   const REAL SNS = 2.0f;
-  const std::string line = summary_line(station("SMITH, JONES"), VLABEL, MONTH, D, 2.3494847f,
-                                        2.0125442f, F.get(), SNS, false);
+  const std::string line = summary_of(station("SMITH, JONES"), VLABEL, MONTH, D, 2.3494847f,
+                                      2.0125442f, F.get(), SNS, false);
   auto rows = parse_csv(std::string(kSummaryHeader) + line);
   ASSERT_EQ(rows.size(), 2u);
   ASSERT_EQ(rows[0].size(), 21u);
@@ -255,8 +273,8 @@ TEST(Tables, SummaryVerdictsFollowTheLimits) {
     SCOPED_TRACE(c.x);
     F->RSQ(1) = c.x;
     auto rows =
-        parse_csv(std::string(kSummaryHeader) + summary_line(station("X"), Text<4>("PREC"), 1, D,
-                                                             1.0f, 1.0f, F.get(), 1.0f, false));
+        parse_csv(std::string(kSummaryHeader) + summary_of(station("X"), Text<4>("PREC"), 1, D,
+                                                           1.0f, 1.0f, F.get(), 1.0f, false));
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[1].size(), 21u);
     EXPECT_EQ(rows[1][19], c.v99);
@@ -271,26 +289,26 @@ TEST(Tables, SummaryLinesWithoutABand) {
   const Text<4> VLABEL("TEMP");
   // A skipped station: the reason, and the band columns empty.
   const std::string skipped =
-      summary_line(station("FLAT  "), VLABEL, 1, D, 5.0f, 0.0f, nullptr, 1.0f, false);
+      summary_of(station("FLAT  "), VLABEL, 1, D, 5.0f, 0.0f, nullptr, 1.0f, false);
   EXPECT_EQ(skipped,
             "6260,FLAT,52.1,-5.2,2,TEMP,1,8,8,5,0,skipped: variance too small,,,,,,,,,\r\n");
   // A line break in a name cannot split the line.
-  EXPECT_EQ(summary_line(station("A\rB\nC"), VLABEL, 1, D, 5.0f, 0.0f, nullptr, 1.0f, false)
-                .substr(0, 11),
-            "6260,A B C,");
+  EXPECT_EQ(
+      summary_of(station("A\rB\nC"), VLABEL, 1, D, 5.0f, 0.0f, nullptr, 1.0f, false).substr(0, 11),
+      "6260,A B C,");
   // An analysed station without a band, or with none that has a number.
   auto F = std::make_unique<SPECTRUM>();
   F->NFREQ = 0;
   const std::string none = "6260,FLAT,52.1,-5.2,2,TEMP,1,8,8,5,1,analysed,,,,,,,,,\r\n";
-  EXPECT_EQ(summary_line(station("FLAT"), VLABEL, 1, D, 5.0f, 1.0f, F.get(), 1.0f, false), none);
+  EXPECT_EQ(summary_of(station("FLAT"), VLABEL, 1, D, 5.0f, 1.0f, F.get(), 1.0f, false), none);
   F->NFREQ = 2;
   F->RSQ(1) = F->RSQ(2) = kNaNF;
-  EXPECT_EQ(summary_line(station("FLAT"), VLABEL, 1, D, 5.0f, 1.0f, F.get(), 1.0f, false), none);
+  EXPECT_EQ(summary_of(station("FLAT"), VLABEL, 1, D, 5.0f, 1.0f, F.get(), 1.0f, false), none);
   // A not-a-number band does not hide a band that has a number.
   F->RSQ(2) = 0.5f;
   F->FREQ(2) = 0.125f;
   auto rows =
-      parse_csv(summary_line(station("FLAT"), VLABEL, 1, D, 5.0f, 1.0f, F.get(), 1.0f, false));
+      parse_csv(summary_of(station("FLAT"), VLABEL, 1, D, 5.0f, 1.0f, F.get(), 1.0f, false));
   ASSERT_EQ(rows.size(), 1u);
   ASSERT_EQ(rows[0].size(), 21u);
   EXPECT_EQ(rows[0][12], "0.125");
