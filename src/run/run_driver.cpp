@@ -134,7 +134,7 @@ void station(Run& R) {
     fail(too_many_values_report(R.S.IDNUM, P.FILDAT(R.LOC).view(), P.LONG, s.IYEAR, NMAXC));
   }
   free_write({"RETURNED FROM RDDAT  - CALLING MASK"});
-  const StationSteps steps = station_steps(D, StepsTrail::run);
+  const StationSteps steps = station_steps(D, StepsTrail::run, {R.extras->preparation, P.LONG});
   R.AVG(1) = steps.AVG;
   R.SD(1) = steps.SD;
 
@@ -204,14 +204,16 @@ void station(Run& R) {
                                      .NLAST = NLAST,
                                      .MLABEL = R.MLABEL,
                                      .AVG = R.AVG(1),
-                                     .SD = R.SD(1)});
+                                     .SD = R.SD(1),
+                                     .removed_share = steps.prepared.removed_share});
   } else {
     write_station_extras(*R.extras, {.report = outnam_file_name(R.OUTNAM),
                                      .P = P,
                                      .S = R.S,
                                      .D = D,
                                      .AVG = R.AVG(1),
-                                     .SD = R.SD(1)});
+                                     .SD = R.SD(1),
+                                     .removed_share = steps.prepared.removed_share});
   }
   R.LUNOUT = wrap_add(R.LUNOUT, 1);
 }
@@ -236,6 +238,7 @@ void station(Run& R) {
   GETDATE(R.RUNDAT);
   open_old(LUNNL, parameter_file);
   read_parameters(LUNNL, P);
+  check_preparation(extras, P.LONG);
 
   R.LUNIN = LUNNL + 1;
   R.LUNOUT = wrap_add(R.LUNIN, P.NSTA);
@@ -298,7 +301,7 @@ int run_main(int argc, char** argv) {
   CommandLine c;
   const int status = read_command_line(argc, argv, c);
   if (status >= 0) return status;
-  if (c.check) return run_check(c.parameter_file, c.limits);
+  if (c.check) return run_check(c.parameter_file, c.limits, c.extras.preparation);
   try {
     TARVEN(c.parameter_file, c.extras, c.limits);
   } catch (const RunStop& s) {
