@@ -19,10 +19,10 @@ enum class StepsTrail { run, quiet };
 
 // What a station's steps give besides D's MASK and NSEL.
 struct StationSteps {
-  bool measured = false;   // AVG and SD taken (at least two values selected)
-  REAL AVG = 0;            // mean of the selected values (GETMN)
-  REAL SD = 0;             // and their standard deviation (GETSD)
-  bool too_small = false;  // SD at most kMinimumDeviation: no periodogram
+  bool measured = false;    // AVG and SD taken (at least two values selected)
+  REAL AVG = 0;             // mean of the selected values (GETMN)
+  REAL SD = 0;              // and their standard deviation (GETSD)
+  bool too_small = false;   // SD at most kMinimumDeviation: no periodogram
   PreparedSeries prepared;  // what the preparation took out of the selected values
 };
 

@@ -109,9 +109,11 @@ void remove_trend(Selected& s, int degree) {
     for (std::size_t i = 0; i < n; ++i) {
       std::array<XREAL, 2 * kMost> power{};
       power[0] = 1;
-      for (int k = 1; k < 2 * terms - 1; ++k) power[std::size_t(k)] = power[std::size_t(k - 1)] * u[i];
+      for (int k = 1; k < 2 * terms - 1; ++k)
+        power[std::size_t(k)] = power[std::size_t(k - 1)] * u[i];
       for (int r = 0; r < terms; ++r) {
-        for (int k = 0; k < terms; ++k) a[std::size_t(r)][std::size_t(k)] += power[std::size_t(r + k)];
+        for (int k = 0; k < terms; ++k)
+          a[std::size_t(r)][std::size_t(k)] += power[std::size_t(r + k)];
         b[std::size_t(r)] += power[std::size_t(r)] * XREAL(s.value[i]);
       }
     }

@@ -68,7 +68,7 @@ struct SeriesOutcome {
   REAL SD = std::numeric_limits<REAL>::quiet_NaN();   // and standard deviation (GETSD)
   double fisher_p_value = std::numeric_limits<double>::quiet_NaN();  // of the largest R-square
   double removed_share = 0;  // the share of the variance the preparation removed
-  std::string skipped;  // why the series was not analysed; empty when it was
+  std::string skipped;       // why the series was not analysed; empty when it was
 };
 
 // The arrays of one series, as large as a call's grid needs.

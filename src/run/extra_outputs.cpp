@@ -227,7 +227,10 @@ PeriodogramPicture station_picture(const StationResult& r, const Text<4>& VLABEL
 void tell_ar1_clamped(const StationResult& r, const RedNoise& rn, const Preparation& p) {
   std::string remedy;
   if (p.trend == Trend::none) remedy = "--detrend linear";
-  if (!p.anomalies && r.P.LONG) remedy += std::string(remedy.empty() ? "" : " and ") + "--anomalies";
+  const bool both = !remedy.empty() && !p.anomalies && r.P.LONG;
+  if (!p.anomalies && r.P.LONG)
+    remedy += std::string(remedy.empty() ? "" : " and ") + "--anomalies";
+  if (!remedy.empty()) remedy += both ? " remove it" : " removes it";
   std::string where = "station " + std::to_string(r.S.IDNUM);
   if (!r.P.LONG) where += ", month " + std::to_string(r.P.MONTH);
   char tau[48];
@@ -235,8 +238,7 @@ void tell_ar1_clamped(const StationResult& r, const RedNoise& rn, const Preparat
   std::fprintf(stderr,
                "tarven: %s: the AR(1) persistence ran into its limit %.4f (tau %s): a trend or a "
                "seasonal cycle left in the series looks like persistence%s\n",
-               where.c_str(), kMaxPersistence, tau,
-               remedy.empty() ? "" : ("; " + remedy + " removes it").c_str());
+               where.c_str(), kMaxPersistence, tau, remedy.empty() ? "" : ("; " + remedy).c_str());
 }
 
 }  // namespace
@@ -275,7 +277,8 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
       line = with_fields(line, red_noise_summary_fields(rn.get(), r.F, r.SNS, r.FREQ_SHOWN,
                                                         outputs.monte_carlo > 0));
     if (outputs.preparation.any())
-      line = with_fields(line, {preparation_name(outputs.preparation), csv_number(r.removed_share)});
+      line =
+          with_fields(line, {preparation_name(outputs.preparation), csv_number(r.removed_share)});
     put(outputs.summary_file, line, outputs.summary);
     if (outputs.overview) outputs.reports.push_back(trimmed_name(r.report));
   }

@@ -34,7 +34,7 @@ struct ExtraOutputs {
   bool overview = false;              // the peak table and the overview page beside the summary
   std::FILE* peaks_file = nullptr;    // the peak table, open like the summary
   std::vector<std::string> reports;   // with overview: the report of each summary line
-  Preparation preparation;  // what is removed from each series before its periodogram
+  Preparation preparation;            // what is removed from each series before its periodogram
 };
 
 // At the start of a run with a summary: stops the run with an error when a

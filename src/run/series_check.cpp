@@ -281,9 +281,8 @@ void check_shares(SeriesCheck& c, const SERIES& D, const std::string& place) {
   const std::string of = " of the variance of the values the run takes";
   if (c.P.LONG && !c.prep.anomalies && shares.seasonal >= large)
     c.add(place,
-          "the seasonal cycle (each calendar month's mean) takes " +
-              percent_text(shares.seasonal) + of +
-              ": it dominates the periodogram's annual bands and the AR(1) persistence",
+          "the seasonal cycle (each calendar month's mean) takes " + percent_text(shares.seasonal) +
+              of + ": it dominates the periodogram's annual bands and the AR(1) persistence",
           "run with --anomalies to remove each calendar month's mean first");
   if (c.prep.trend == Trend::none && shares.trend >= large)
     c.add(place,

@@ -205,7 +205,8 @@ TEST(InputCheck, ShippedExamplesPassClean) {
     // A series of all months carries its seasonal cycle: the check names
     // it, and passes clean with the option that removes it.
     const bool all_months = std::string(example) == "all_months";
-    RunResult r = run_tarven(dir, all_months ? "--check --anomalies TARVEN.NL" : "--check TARVEN.NL");
+    RunResult r =
+        run_tarven(dir, all_months ? "--check --anomalies TARVEN.NL" : "--check TARVEN.NL");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kClean);

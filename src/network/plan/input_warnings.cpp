@@ -18,8 +18,8 @@ namespace tarven::network {
 namespace {
 
 // The findings of one station: its station list record and its data file.
-Findings station_warnings(const Options& o, const Station& s, std::size_t index,
-                          const RUNPARMS& P, const Preparation& prep) {
+Findings station_warnings(const Options& o, const Station& s, std::size_t index, const RUNPARMS& P,
+                          const Preparation& prep) {
   Findings out;
   STATION S;
   if (!check_station_record(s.record, int(index + 1), o.stations, P, S, out)) return out;
