@@ -23,6 +23,7 @@ struct StationResult {
   INT NFIRST = 0, NLAST = 0;    // the station's years as the report shows them
   Text<7> MLABEL{};             // the period label of the report heading
   REAL AVG = 0, SD = 0;         // mean and standard deviation of the selected entries
+  double removed_share = 0;     // the share of their variance the run's preparation removed
 };
 
 }  // namespace tarven

@@ -2,6 +2,7 @@
 // and standard deviation of the selected values, and the variance test.
 #pragma once
 
+#include "prepare/prepare_series.h"
 #include "tarven/types.h"
 
 namespace tarven {
@@ -18,15 +19,25 @@ enum class StepsTrail { run, quiet };
 
 // What a station's steps give besides D's MASK and NSEL.
 struct StationSteps {
-  bool measured = false;   // AVG and SD taken (at least two values selected)
-  REAL AVG = 0;            // mean of the selected values (GETMN)
-  REAL SD = 0;             // and their standard deviation (GETSD)
-  bool too_small = false;  // SD at most kMinimumDeviation: no periodogram
+  bool measured = false;    // AVG and SD taken (at least two values selected)
+  REAL AVG = 0;             // mean of the selected values (GETMN)
+  REAL SD = 0;              // and their standard deviation (GETSD)
+  bool too_small = false;   // SD at most kMinimumDeviation: no periodogram
+  PreparedSeries prepared;  // what the preparation took out of the selected values
 };
 
-// Masks D's values missing above XMISS (D.MASK, D.NSEL), then takes the
-// mean and standard deviation of the selected values and tests the latter
-// against kMinimumDeviation.
-StationSteps station_steps(SERIES& D, StepsTrail trail);
+// What a station's selected series is prepared with before its mean and
+// standard deviation: the run's preparation, and whether the series holds
+// all months (LONG).
+struct SeriesPreparation {
+  Preparation asked;
+  LOGICAL LONG = false;
+};
+
+// Masks D's values missing above XMISS (D.MASK, D.NSEL), prepares the
+// selected values as prep asks (prepare_series), then takes the mean and
+// standard deviation of the selected values and tests the latter against
+// kMinimumDeviation.
+StationSteps station_steps(SERIES& D, StepsTrail trail, const SeriesPreparation& prep = {});
 
 }  // namespace tarven

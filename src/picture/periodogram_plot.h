@@ -43,7 +43,8 @@ struct PeriodogramPicture {
   std::vector<double> ar1_background, ar1_level_95, mc_level_95;
   // The series panel: the times of the entries and their values, not a
   // number where an entry is not selected; the wave of the largest R-square.
-  std::string value_unit;  // the report's unit of the values, e.g. DEG C
+  std::string value_unit;   // the report's unit of the values, e.g. DEG C
+  std::string series_note;  // what was removed from the values before the periodogram, or empty
   std::vector<double> series_time, series_value;
   FittedWave wave;
   // The unit of the series' times: years (1), or months (12) counted on

@@ -122,7 +122,11 @@ void draw_fitted_wave(const PeriodogramPicture& p, const SeriesRanges& r, int co
 void draw_series_legend(const PeriodogramPicture& p, int first_colour, int ink) {
   plschr(0, 0.6);
   plcol0(first_colour);
-  plmtex("t", 2.0, 0.0, 0.0, "Selected values (gaps: missing)");
+  const std::string values =
+      p.series_note.empty()
+          ? std::string("Selected values (gaps: missing)")
+          : "Selected values, " + picture_text(p.series_note) + " (gaps: missing)";
+  plmtex("t", 2.0, 0.0, 0.0, values.c_str());
   if (p.wave.present) {
     const FittedWave& w = p.wave;
     const std::string text =

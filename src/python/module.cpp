@@ -33,8 +33,16 @@ using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>
 // The call's settings from the Python arguments (last_band -1: the Nyquist
 // band; threads 0: thread_count()).
 CallSettings call_settings(INT nyears, INT first_band, INT last_band, INT subdivisions, float tref,
-                           float fac, INT threads, bool large) {
+                           float fac, INT threads, bool large, const std::string& detrend,
+                           bool anomalies) {
   CallSettings s;
+  if (detrend != "none") {
+    const std::string why = read_detrend_option(detrend, false, s.preparation);
+    if (!why.empty())
+      throw std::invalid_argument("detrend must be None, \"linear\" or \"quadratic\", not \"" +
+                                  detrend + "\"");
+  }
+  s.preparation.anomalies = anomalies;
   s.NYEARS = nyears;
   s.IBDBEG = first_band;
   if (last_band >= 0) s.IBDEND = last_band;
@@ -106,6 +114,7 @@ void put_outcome(py::dict& d, const CallGrid& g, py::handle selected, py::handle
 }
 void put_series_outcome(py::dict& d, const CallGrid& g, const SeriesOutcome& o) {
   put_outcome(d, g, py::cast(o.NSEL), py::cast(o.AVG), py::cast(o.SD), py::cast(o.fisher_p_value));
+  d["removed_share"] = o.removed_share;
 }
 
 // The settings and grid of a call on one series at its times, after the
@@ -117,11 +126,12 @@ struct SeriesCall {
 
 SeriesCall checked_series(const FloatArray& values, const FloatArray& times, INT nyears,
                           INT first_band, INT last_band, INT subdivisions, float tref, float fac,
-                          INT threads, bool large) {
+                          INT threads, bool large, const std::string& detrend, bool anomalies) {
   if (values.ndim() != 1 || times.ndim() != 1 || times.size() != values.size())
     throw std::invalid_argument("values and times must be one-dimensional and of one length");
   SeriesCall c;
-  c.s = call_settings(nyears, first_band, last_band, subdivisions, tref, fac, threads, large);
+  c.s = call_settings(nyears, first_band, last_band, subdivisions, tref, fac, threads, large,
+                      detrend, anomalies);
   const std::int64_t n = values.size();
   c.g = call_grid(c.s, n);
   check_series(values.data(), times.data(), n);
@@ -132,9 +142,9 @@ SeriesCall checked_series(const FloatArray& values, const FloatArray& times, INT
 // mean, standard deviation and Fisher's p-value.
 py::dict periodogram_one(const FloatArray& values, const FloatArray& times, INT nyears,
                          INT first_band, INT last_band, INT subdivisions, float tref, float fac,
-                         INT threads, bool large) {
+                         INT threads, bool large, const std::string& detrend, bool anomalies) {
   const auto [s, g] = checked_series(values, times, nyears, first_band, last_band, subdivisions,
-                                     tref, fac, threads, large);
+                                     tref, fac, threads, large, detrend, anomalies);
   BandColumns bands(g.NFREQ);
   const SpectrumOut out = bands.out();
   SeriesOutcome o;
@@ -152,11 +162,11 @@ py::dict periodogram_one(const FloatArray& values, const FloatArray& times, INT 
 // The periodogram of every row of a (cells, n) array at the same times.
 py::dict periodogram_cells(const FloatArray& values, const FloatArray& times, INT nyears,
                            INT first_band, INT last_band, INT subdivisions, float tref, float fac,
-                           INT threads, bool large) {
+                           INT threads, bool large, const std::string& detrend, bool anomalies) {
   if (values.ndim() != 2 || times.ndim() != 1 || times.shape(0) != values.shape(1))
     throw std::invalid_argument("values must be (cells, times) and times one-dimensional");
-  const CallSettings s =
-      call_settings(nyears, first_band, last_band, subdivisions, tref, fac, threads, large);
+  const CallSettings s = call_settings(nyears, first_band, last_band, subdivisions, tref, fac,
+                                       threads, large, detrend, anomalies);
   const std::int64_t cells = values.shape(0);
   const std::int64_t n = values.shape(1);
   const CallGrid g = call_grid(s, n);
@@ -202,10 +212,10 @@ void take_python_signals() {
 // raises.
 py::dict red_noise_one(const FloatArray& values, const FloatArray& times, INT nyears,
                        INT first_band, INT last_band, INT subdivisions, float tref, float fac,
-                       INT threads, bool large, int surrogates, std::uint64_t seed, INT variable,
-                       INT station, INT month) {
+                       INT threads, bool large, const std::string& detrend, bool anomalies,
+                       int surrogates, std::uint64_t seed, INT variable, INT station, INT month) {
   const auto [s, g] = checked_series(values, times, nyears, first_band, last_band, subdivisions,
-                                     tref, fac, threads, large);
+                                     tref, fac, threads, large, detrend, anomalies);
   BandColumns bands(g.NFREQ);
   py::array_t<double> background(g.NFREQ), ar1_p(g.NFREQ);
   const py::ssize_t mc_size = surrogates > 0 ? g.NFREQ : 0;
@@ -236,6 +246,7 @@ py::dict red_noise_one(const FloatArray& values, const FloatArray& times, INT ny
   d["summary_ar1_p_value"] = summary.ar1_p_value;
   d["mc_max_p_value"] = summary.mc_max_p_value;
   d["mc_max_period"] = summary.mc_max_period;
+  d["ar1_clamped"] = summary.ar1_clamped;
   return d;
 }
 

@@ -66,8 +66,10 @@ SeriesOutcome analyse_series(const float* values, const float* times, const Call
       D.OBSD(I) = std::isnan(v) ? XFILL : v;
       D.TIME(I) = times[I - 1];
     }
-    const StationSteps steps = station_steps(D, StepsTrail::quiet);
+    const StationSteps steps =
+        station_steps(D, StepsTrail::quiet, {s.preparation, s.preparation.anomalies});
     o.NSEL = D.NSEL;
+    o.removed_share = steps.prepared.removed_share;
     if (!steps.measured) {
       o.skipped = "fewer than two values are not missing (" + std::to_string(D.NSEL) + " of " +
                   std::to_string(g.NDATA) + "): the run stops at such a series (" +

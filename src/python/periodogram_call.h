@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "prepare/preparation.h"
 #include "tarven/constants.h"
 #include "tarven/kinds.h"
 #include "tarven/types.h"
@@ -24,6 +25,9 @@ struct CallSettings {
   INT max_values = NMAX;                         // the limits of a station (--large lifts them)
   INT max_frequencies = MAXFRQ;
   INT threads = 0;  // the threads asked for; 0: thread_count()
+  // What is removed from each series first; its anomalies take the entries
+  // as consecutive months (entries 12 apart are one calendar month).
+  Preparation preparation;
 };
 
 // The band grid of a call: NDATA entries, NFREQ frequencies, base period NDIV.
@@ -63,7 +67,8 @@ struct SeriesOutcome {
   REAL AVG = std::numeric_limits<REAL>::quiet_NaN();  // their mean (GETMN)
   REAL SD = std::numeric_limits<REAL>::quiet_NaN();   // and standard deviation (GETSD)
   double fisher_p_value = std::numeric_limits<double>::quiet_NaN();  // of the largest R-square
-  std::string skipped;  // why the series was not analysed; empty when it was
+  double removed_share = 0;  // the share of the variance the preparation removed
+  std::string skipped;       // why the series was not analysed; empty when it was
 };
 
 // The arrays of one series, as large as a call's grid needs.

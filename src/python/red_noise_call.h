@@ -39,6 +39,7 @@ struct RedNoiseSummary {
   double ar1_p_value = kNaN;     // of the band of the largest R-square
   double mc_max_p_value = kNaN;  // with surrogates
   REAL mc_max_period = std::numeric_limits<REAL>::quiet_NaN();
+  bool ar1_clamped = false;  // the persistence ran into its limit kMaxPersistence
 };
 
 // The series' periodogram into spectrum and outcome (as

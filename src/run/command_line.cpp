@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "prepare/preparation.h"
 #include "records/record_layout.h"
 #include "significance/ar1_surrogates.h"
 #include "tarven/version.h"
@@ -17,12 +18,15 @@ namespace {
 
 const char* const kDefaultParameterFile = "c:\\ZELT\\TARVEN.NL";
 
-const char* const kUsage =
+// The usage text, in two parts around the preparation's options.
+const char* const kUsageHead =
     "usage: tarven [--csv] [--plot] [--summary FILE] [--large] [PARAMETER-FILE]\n"
     "              [--red-noise] [--monte-carlo N [--seed S]]\n"
+    "              [--detrend linear|quadratic] [--anomalies]\n"
     "              [--plot-axis AXIS] [--plot-r-square SCALE] [--plot-format FORMAT]\n"
     "       tarven --summary FILE --overview [--csv] [--plot] [--large] [PARAMETER-FILE]\n"
-    "       tarven --check [--large] PARAMETER-FILE | --help | --version\n"
+    "       tarven --check [--large] [--detrend TREND] [--anomalies] PARAMETER-FILE\n"
+    "       tarven --help | --version\n"
     "\n"
     "Harmonic analysis of climatological station series: for every station of\n"
     "the run, one report file of the fitted cosine waves of a band grid.\n"
@@ -81,11 +85,14 @@ const char* const kUsage =
     "                R-square, amplitude, phase, F-test p-value) and, at the\n"
     "                end of the run, index.html: a page of the whole run with\n"
     "                a map of the stations, their dominant periods and the\n"
-    "                summary table, showing each station's --plot picture.\n"
+    "                summary table, showing each station's --plot picture.\n";
+const char* const kUsageTail =
     "--large         lift the limits of 1200 values and 12000 frequencies per\n"
     "                station to 120000 values and 1000000 frequencies.\n"
     "--check FILE    read FILE's run inputs as the run with the same options\n"
-    "                (--large) would, run nothing, list what looks wrong.\n"
+    "                (--large, --detrend, --anomalies) would, run nothing, list\n"
+    "                what looks wrong (a trend or seasonal cycle that takes 20%\n"
+    "                or more of a station's variance among it).\n"
     "--help          print this text and exit.\n"
     "--version       print the version and exit.\n"
     "\n"
@@ -94,6 +101,12 @@ const char* const kUsage =
     "CSV, picture or summary file whose name exists stops the run with an error.\n"
     "\n"
     "Exit status: 0 after the normal end of the run, 1 after an error stop.\n";
+
+// The whole usage text.
+const std::string& usage_text() {
+  static const std::string kUsage = std::string(kUsageHead) + kPreparationUsage + kUsageTail;
+  return kUsage;
+}
 
 // The value of an option that takes one (--name VALUE or --name=VALUE) at
 // argv[i], advancing i past it; false when it is missing.
@@ -160,13 +173,14 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
   ExtraOutputs& extras = c.extras;
   StationLimits& limits = c.limits;
   bool summary_given = false, monte_carlo_given = false, seed_given = false;
+  bool detrend_given = false;
   std::string picture_option;   // the first --plot-... option given, for its message
   std::string picture_options;  // every --plot-... option given, each with a blank after it
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      return write_standard_output(kUsage);
+      return write_standard_output(usage_text());
     }
     if (a == "--version") {
       return write_standard_output("tarven " + std::string(version_text()) + "\n");
@@ -235,6 +249,20 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
       if (picture_option.empty()) picture_option = name;
       continue;
     }
+    // The preparation of each station's series before its periodogram.
+    if (is_option(a, "--detrend")) {
+      std::string text;
+      option_value(argc, argv, i, "--detrend", text);
+      const std::string why = read_detrend_option(text, detrend_given, extras.preparation);
+      if (!why.empty()) return usage_error(why);
+      detrend_given = true;
+      continue;
+    }
+    if (a == "--anomalies") {
+      const std::string why = read_anomalies_option(extras.preparation);
+      if (!why.empty()) return usage_error(why);
+      continue;
+    }
     if (is_option(a, "--summary")) {
       std::string file;
       if (!option_value(argc, argv, i, "--summary", file))
@@ -293,7 +321,7 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
   // be written) has said its reason already.
   if (status == 1 && fault.message.empty()) return status;
   if (status == 1 && fault.with_usage)
-    std::fprintf(stderr, "tarven: %s\n\n%s", fault.message.c_str(), kUsage);
+    std::fprintf(stderr, "tarven: %s\n\n%s", fault.message.c_str(), usage_text().c_str());
   else if (status == 1)
     std::fprintf(stderr, "tarven: %s\n", fault.message.c_str());
   return status;

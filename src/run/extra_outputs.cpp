@@ -25,6 +25,7 @@
 #include "significance/red_noise.h"
 #include "stats/peak_list.h"
 #include "stats/significance.h"
+#include "tables/csv.h"
 #include "tables/peak_table.h"
 #include "tables/red_noise_columns.h"
 #include "tables/tables.h"
@@ -93,9 +94,10 @@ namespace {
 void open_summary(ExtraOutputs& outputs) {
   const std::string peaks = beside_file(outputs.summary, "peaks.csv");
   outputs.summary_file = create_new(outputs.summary);
-  const std::string header = outputs.red_noise
-                                 ? summary_header(red_noise_summary_names(outputs.monte_carlo > 0))
-                                 : std::string(kSummaryHeader);
+  std::vector<std::string> more;
+  if (outputs.red_noise) more = red_noise_summary_names(outputs.monte_carlo > 0);
+  if (outputs.preparation.any()) more.insert(more.end(), {"prepared", "removed_share"});
+  const std::string header = more.empty() ? std::string(kSummaryHeader) : summary_header(more);
   put(outputs.summary_file, header, outputs.summary);
   if (outputs.overview) {
     outputs.peaks_file = create_new(peaks);
@@ -110,6 +112,10 @@ void close_summary(ExtraOutputs& outputs) {
   outputs.summary_file = nullptr;
   if (outputs.peaks_file) std::fclose(outputs.peaks_file);
   outputs.peaks_file = nullptr;
+}
+
+void check_preparation(const ExtraOutputs& outputs, const LOGICAL& LONG) {
+  if (outputs.preparation.anomalies && !LONG) fail(anomalies_need_all_months());
 }
 
 void write_overview(ExtraOutputs& outputs) {
@@ -196,6 +202,12 @@ PeriodogramPicture station_picture(const StationResult& r, const Text<4>& VLABEL
     if (rn->monte_carlo) pic.mc_level_95 = rn->mc_level_95;
   }
   pic.value_unit = trimmed(P.VUNITS);
+  if (outputs.preparation.any()) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * r.removed_share);
+    pic.series_note =
+        preparation_words(outputs.preparation) + " removed (" + share + " of the variance)";
+  }
   for (INT k = 1; k <= r.D.NDATA; ++k) {
     pic.series_time.push_back(r.D.TIME(k));
     pic.series_value.push_back(r.D.MASK(k) ? double(r.D.OBSD(k)) : NAN);
@@ -210,6 +222,25 @@ PeriodogramPicture station_picture(const StationResult& r, const Text<4>& VLABEL
   return pic;
 }
 
+// Tells on the standard error stream that the persistence of station and
+// month r ran into its limit, and what may remove the cause.
+void tell_ar1_clamped(const StationResult& r, const RedNoise& rn, const Preparation& p) {
+  std::string remedy;
+  if (p.trend == Trend::none) remedy = "--detrend linear";
+  const bool both = !remedy.empty() && !p.anomalies && r.P.LONG;
+  if (!p.anomalies && r.P.LONG)
+    remedy += std::string(remedy.empty() ? "" : " and ") + "--anomalies";
+  if (!remedy.empty()) remedy += both ? " remove it" : " removes it";
+  std::string where = "station " + std::to_string(r.S.IDNUM);
+  if (!r.P.LONG) where += ", month " + std::to_string(r.P.MONTH);
+  char tau[48];
+  std::snprintf(tau, sizeof tau, "%g", rn.persistence.tau);
+  std::fprintf(stderr,
+               "tarven: %s: the AR(1) persistence ran into its limit %.4f (tau %s): a trend or a "
+               "seasonal cycle left in the series looks like persistence%s\n",
+               where.c_str(), kMaxPersistence, tau, remedy.empty() ? "" : ("; " + remedy).c_str());
+}
+
 }  // namespace
 
 void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
@@ -217,8 +248,10 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
   // The red-noise results, when a file asked for will show them.
   std::unique_ptr<RedNoise> rn;
   const bool summary = !outputs.summary.empty();
-  if (r.F && outputs.red_noise && (outputs.csv || outputs.plot || summary))
+  if (r.F && outputs.red_noise && (outputs.csv || outputs.plot || summary)) {
     rn = std::make_unique<RedNoise>(red_noise(r, outputs.monte_carlo, outputs.seed));
+    if (ar1_clamped(*rn)) tell_ar1_clamped(r, *rn, outputs.preparation);
+  }
   if (r.F && outputs.csv) {
     const std::string table = rn ? band_table(*r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF,
                                               red_noise_band_columns(*rn))
@@ -242,6 +275,9 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
     if (outputs.red_noise)
       line = with_fields(line, red_noise_summary_fields(rn.get(), r.F, r.SNS, r.FREQ_SHOWN,
                                                         outputs.monte_carlo > 0));
+    if (outputs.preparation.any())
+      line =
+          with_fields(line, {preparation_name(outputs.preparation), csv_number(r.removed_share)});
     put(outputs.summary_file, line, outputs.summary);
     if (outputs.overview) outputs.reports.push_back(trimmed_name(r.report));
   }

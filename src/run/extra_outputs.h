@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/periodogram_plot.h"
+#include "prepare/preparation.h"
 #include "significance/ar1_surrogates.h"
 #include "tarven/station_result.h"
 #include "tarven/types.h"
@@ -33,6 +34,7 @@ struct ExtraOutputs {
   bool overview = false;              // the peak table and the overview page beside the summary
   std::FILE* peaks_file = nullptr;    // the peak table, open like the summary
   std::vector<std::string> reports;   // with overview: the report of each summary line
+  Preparation preparation;            // what is removed from each series before its periodogram
 };
 
 // At the start of a run with a summary: stops the run with an error when a
@@ -48,6 +50,10 @@ void close_summary(ExtraOutputs& outputs);
 // At the normal end of a run with the overview: writes the overview page
 // beside the summary (an existing name stops the run with an error).
 void write_overview(ExtraOutputs& outputs);
+
+// With preparation.anomalies, stops the run with an error when the series
+// hold one month of each year (LONG false), before the first station.
+void check_preparation(const ExtraOutputs& outputs, const LOGICAL& LONG);
 
 // Writes the requested files of one station and month after its report,
 // which is whole: for an analysed station the band table and the picture

@@ -72,7 +72,7 @@ void check_station_count(const RUNPARMS& P, int names, int list_record, std::str
 // Checks each station: its station list record and its data file.
 void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, const Text<30>& FILHDR,
                     int list_record, std::string_view file, const StationLimits& limits,
-                    Findings& out) {
+                    const Preparation& prep, Findings& out) {
   const std::string list_name(FILHDR.trimmed());
   std::vector<std::string> list;
   if (!read_named_file(FILHDR.view(), file, record_place(list_record, "FILHDR"), list, out)) return;
@@ -93,13 +93,14 @@ void check_stations(const RUNPARMS& P, const std::vector<Text<12>>& FILDAT, cons
     const std::string place =
         record_place(kSettingCount + station, "FILDAT " + std::to_string(station));
     if (!read_named_file(FILDAT[i].view(), file, place, data, out)) continue;
-    check_station_series(data, FILDAT[i].trimmed(), P, S, out, limits);
+    check_station_series(data, FILDAT[i].trimmed(), P, S, out, limits, prep);
   }
 }
 
 }  // namespace
 
-Findings check_run_inputs(std::string_view parameter_file, const StationLimits& limits) {
+Findings check_run_inputs(std::string_view parameter_file, const StationLimits& limits,
+                          const Preparation& prep) {
   const std::string file(parameter_file);
   const std::vector<std::string> records = read_file_records(parameter_file);
   Findings out;
@@ -109,6 +110,10 @@ Findings check_run_inputs(std::string_view parameter_file, const StationLimits& 
   // The values of settings that did not read are not the run's: the run
   // stops at the first of them.
   if (read == SettingsRead::complete) check_setting_values(P, file, out);
+  if (read == SettingsRead::complete && prep.anomalies && !P.LONG)
+    out.push_back({file, record_place(find_setting("LONG")->record, "LONG"),
+                   anomalies_need_all_months() + ": the run stops before its first station",
+                   "set LONG to T to analyse all months, or leave out --anomalies"});
 
   // The station list name is the last record that is not blank; the data
   // file names stand between it and the settings.
@@ -131,14 +136,15 @@ Findings check_run_inputs(std::string_view parameter_file, const StationLimits& 
                          FILDAT[std::size_t(i - 1)], out);
   Text<30> FILHDR;
   check_station_list_name(records[std::size_t(last - 1)], last, file, FILHDR, out);
-  check_stations(P, FILDAT, FILHDR, last, file, limits, out);
+  check_stations(P, FILDAT, FILHDR, last, file, limits, prep, out);
   return out;
 }
 
-int run_check(std::string_view parameter_file, const StationLimits& limits) {
+int run_check(std::string_view parameter_file, const StationLimits& limits,
+              const Preparation& prep) {
   Findings findings;
   try {
-    findings = check_run_inputs(parameter_file, limits);
+    findings = check_run_inputs(parameter_file, limits, prep);
   } catch (const RunStop& s) {
     std::fprintf(stderr, "%s\n", s.report.c_str());
     return 1;

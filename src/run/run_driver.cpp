@@ -55,6 +55,7 @@ struct Run {
   INT MOLST = 0;
   INT NFIRST = 0;  // the station's years: the parameter file's, narrowed by RDDAT
   INT NLAST = 0;
+  double removed_share = 0;  // the share of the variance the series' preparation removed
   ExtraOutputs* extras = nullptr;  // the files asked for besides the reports
   StationLimits limits;            // the most values and frequencies of a station
 };
@@ -144,7 +145,8 @@ bool read_series(Run& R) {
   R.NFIRST = Q.NFIRST;
   R.NLAST = Q.NLAST;
   free_write({"RETURNED FROM RDDAT  - CALLING MASK"});
-  const StationSteps steps = station_steps(R.D, StepsTrail::run);
+  const StationSteps steps = station_steps(R.D, StepsTrail::run, {R.extras->preparation, R.P.LONG});
+  R.removed_share = steps.prepared.removed_share;
   R.AVG(1) = steps.AVG;
   R.SD(1) = steps.SD;
   if (steps.too_small) {
@@ -185,7 +187,8 @@ StationResult station_result(const Run& R, bool analysed) {
                   .S = R.S,
                   .D = R.D,
                   .AVG = R.AVG(1),
-                  .SD = R.SD(1)};
+                  .SD = R.SD(1),
+                  .removed_share = R.removed_share};
   if (analysed) {
     r.F = &R.F;
     r.SNS = R.SNS;
@@ -269,6 +272,7 @@ void station(Run& R) {
   GETDATE(R.RUNDAT);
   open_old(LUNNL, parameter_file);
   read_parameters(LUNNL, P);
+  check_preparation(extras, P.LONG);
 
   R.LUNIN = LUNNL + 1;
   R.LUNOUT = wrap_add(R.LUNIN, P.NSTA);
@@ -331,7 +335,7 @@ int run_main(int argc, char** argv) {
   CommandLine c;
   const int status = read_command_line(argc, argv, c);
   if (status >= 0) return status;
-  if (c.check) return run_check(c.parameter_file, c.limits);
+  if (c.check) return run_check(c.parameter_file, c.limits, c.extras.preparation);
   try {
     TARVEN(c.parameter_file, c.extras, c.limits);
   } catch (const RunStop& s) {

@@ -23,6 +23,7 @@ struct SeriesCheck {
   std::string subject;  // "station 12345"
   Findings& out;
   StationLimits limits;  // the most values and frequencies of a station
+  Preparation prep;      // what the run removes from the series
 
   void add(std::string place, std::string what, std::string fix) {
     out.push_back({std::string(file), std::move(place), std::move(what), std::move(fix)});
@@ -264,6 +265,32 @@ bool form_series(const SeriesCheck& c, INT MONTH, SERIES& D, NegativeValue& neg,
   return true;
 }
 
+// A share of the variance in percent with one decimal: "63.2%".
+std::string percent_text(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%", 100.0 * share);
+  return text;
+}
+
+// Lists a linear trend or a seasonal cycle that takes kLargeSharePercent or
+// more of the variance of the series D the run analyses (prepared as the
+// check's options ask).
+void check_shares(SeriesCheck& c, const SERIES& D, const std::string& place) {
+  const VarianceShares shares = variance_shares(D, c.P.LONG);
+  const double large = kLargeSharePercent / 100.0;
+  const std::string of = " of the variance of the values the run takes";
+  if (c.P.LONG && !c.prep.anomalies && shares.seasonal >= large)
+    c.add(place,
+          "the seasonal cycle (each calendar month's mean) takes " + percent_text(shares.seasonal) +
+              of + ": it dominates the periodogram's annual bands and the AR(1) persistence",
+          "run with --anomalies to remove each calendar month's mean first");
+  if (c.prep.trend == Trend::none && shares.trend >= large)
+    c.add(place,
+          "a linear trend takes " + percent_text(shares.trend) + of +
+              ": it dominates the periodogram's lowest bands and the AR(1) persistence",
+          "run with --detrend linear (or quadratic) to remove it first");
+}
+
 // Lists what looks wrong in the series of one pass (month MONTH, or all
 // months): a negative value under EXPON, too few or too many missing
 // values, too small a variance.
@@ -285,7 +312,7 @@ void check_pass(SeriesCheck& c, INT MONTH) {
           "mark the month missing (" + missing_text(P.IVAR) + ") or correct it, or set EXPON to 0");
     return;
   }
-  const StationSteps steps = station_steps(*D, StepsTrail::quiet);
+  const StationSteps steps = station_steps(*D, StepsTrail::quiet, {c.prep, P.LONG});
   const INT missing = D->NDATA - D->NSEL;
   const std::string of_n = " of the " + counted(std::size_t(D->NDATA), "value") + " the run takes";
   if (D->NSEL < 2) {
@@ -321,6 +348,7 @@ void check_pass(SeriesCheck& c, INT MONTH) {
           "check the columns of the values and the month analysed");
     return;
   }
+  check_shares(c, *D, place);
 }
 
 // Lists a band grid of more frequencies than a station may have.
@@ -345,11 +373,11 @@ void check_band_grid(SeriesCheck& c) {
 
 void check_station_series(const std::vector<std::string>& records, std::string_view file,
                           const RUNPARMS& P, const STATION& S, Findings& out,
-                          const StationLimits& limits) {
+                          const StationLimits& limits, const Preparation& prep) {
   // Without a variable code or a month the run reads no data at all.
   if (P.IVAR < 1 || P.IVAR > 7 || P.MONTH < 1 || P.MONTH > 12) return;
   const SeriesWalk w = walk_series(records, file, P, S, limits);
-  SeriesCheck c{file, P, w, "station " + std::to_string(S.IDNUM), out, limits};
+  SeriesCheck c{file, P, w, "station " + std::to_string(S.IDNUM), out, limits, prep};
   check_walk_end(c);
   check_record_columns(c, records);
   check_near_limit(c);

@@ -27,6 +27,11 @@ struct RedNoise {
   double mc_max_p_value = 0;
 };
 
+// Whether the persistence of rn ran into its limit: the corrected estimate
+// kept at kMaxPersistence, as a trend or a seasonal cycle left in a series
+// makes it.
+inline bool ar1_clamped(const RedNoise& rn) { return rn.persistence.corrected >= kMaxPersistence; }
+
 // The red-noise results of the analysed station of r (r.F given), with N
 // Monte Carlo surrogates from the run's seed when N > 0, spread as asked.
 RedNoise red_noise(const StationResult& r, int N, std::uint64_t seed,

@@ -1,6 +1,8 @@
 // The red-noise columns of the band table and of the run summary.
 #include "tables/red_noise_columns.h"
 
+#include <cmath>
+
 #include "tables/csv.h"
 
 namespace tarven {
@@ -24,6 +26,7 @@ AppendedColumns red_noise_band_columns(const RedNoise& rn) {
 std::vector<std::string> red_noise_summary_names(bool monte_carlo) {
   std::vector<std::string> names = {"ar1_rho", "ar1_tau", "ar1_p_value"};
   if (monte_carlo) names.insert(names.end(), {"mc_max_p_value", "mc_max_period"});
+  names.push_back("ar1_clamped");
   return names;
 }
 
@@ -43,6 +46,7 @@ std::vector<std::string> red_noise_summary_fields(const RedNoise* rn, const SPEC
       fields[4] = csv_number(REAL(XREAL(1) / XREAL(f)));
     }
   }
+  if (!std::isnan(rn->persistence.corrected)) fields.back() = csv_truth(ar1_clamped(*rn));
   return fields;
 }
 

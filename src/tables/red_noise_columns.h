@@ -15,7 +15,8 @@ namespace tarven {
 AppendedColumns red_noise_band_columns(const RedNoise& rn);
 
 // The names of the summary's red-noise columns: ar1_rho, ar1_tau and
-// ar1_p_value, then mc_max_p_value and mc_max_period with monte_carlo.
+// ar1_p_value, then mc_max_p_value and mc_max_period with monte_carlo, then
+// ar1_clamped (whether the persistence ran into its limit kMaxPersistence).
 std::vector<std::string> red_noise_summary_names(bool monte_carlo);
 
 // The summary's red-noise fields of an analysed station (rn and F given):

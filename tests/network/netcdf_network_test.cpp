@@ -98,7 +98,8 @@ const std::set<std::string> kDoubleColumns = {"f_p_value",      "fisher_p_value"
 // persistence, a whole number, a flag code; nothing for an empty field.
 std::optional<double> expected_value(const std::string& column, const std::string& field) {
   if (field.empty()) return std::nullopt;
-  if (column == "significant_99" || column == "significant_95") return field == "true" ? 1 : 0;
+  if (column == "significant_99" || column == "significant_95" || column == "ar1_clamped")
+    return field == "true" ? 1 : 0;
   if (column == "status")
     return field == "analysed" ? 1 : field == "skipped: variance too small" ? 2 : -1;
   if (column == "variable") return field == "TEMP" ? 1 : -1;

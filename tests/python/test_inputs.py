@@ -132,3 +132,33 @@ def test_phase_offset():
     assert tarven.phase_offset(1, 1901, in_months=True) == np.float32(381 / 365.25 * 12)
     with pytest.raises(ValueError, match="MONTH NOT IN 1-12"):
         tarven.phase_offset(13, 1901)
+
+
+@pytest.mark.parametrize("detrend, anomalies", [("linear", False), ("quadratic", True),
+                                                (None, True)])
+def test_prepared_series_is_numpys(detrend, anomalies):
+    """detrend= and anomalies= give the periodogram of the series less its
+    monthly means and polynomial, fitted independently with numpy here."""
+    rng = np.random.default_rng(11)
+    k = np.arange(480, dtype=np.float64)
+    x = (300 + 0.1 * k + 2e-4 * k ** 2 + 3 * np.cos(2 * np.pi * k / 12) + rng.normal(0, 1, k.size)
+         ).astype(np.float32).astype(np.float64)
+    x[rng.random(k.size) < 0.1] = np.nan
+    y, ok = x.copy(), ~np.isnan(x)
+    if anomalies:
+        for m in range(12):
+            sel = ok & (k % 12 == m)
+            y[sel] -= y[sel].mean()
+    if detrend:
+        u = k[ok] - (k[ok].min() + k[ok].max()) / 2
+        basis = np.vander(u / ((k[ok].max() - k[ok].min()) / 2), 3 if detrend == "quadratic" else 2)
+        y[ok] -= basis @ np.linalg.lstsq(basis, y[ok], rcond=None)[0]
+    got = tarven.periodogram(x, k, detrend=detrend, anomalies=anomalies)
+    want = tarven.periodogram(y, k)
+    np.testing.assert_allclose(got.r_square, want.r_square, atol=2e-4)
+    assert got.attrs["prepared"] == "+".join((["anomalies"] if anomalies else [])
+                                             + ([detrend] if detrend else []))
+    assert 0 < got.attrs["removed_share"] < 1
+    assert "prepared" not in tarven.periodogram(x, k).attrs
+    with pytest.raises(ValueError, match="detrend must be"):
+        tarven.periodogram(x, k, detrend="cubic")

@@ -407,7 +407,10 @@ TEST(InputCheck, InputsAtTheEdgeOfAFindingPassClean) {
     Folder f = good_folder();
     e.change(f);
     TempDir dir;
-    RunResult r = run_folder(dir, f, "--check TARVEN.NL");
+    // The fixture's months are a fixed ramp, a seasonal cycle the check
+    // lists unless the run removes it.
+    RunResult r =
+        run_folder(dir, f, f.p.LONG == "T" ? "--check --anomalies TARVEN.NL" : "--check TARVEN.NL");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kClean);

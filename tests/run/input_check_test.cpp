@@ -202,10 +202,23 @@ TEST(InputCheck, ShippedExamplesPassClean) {
     TempDir dir;
     for (const auto& e : fs::directory_iterator(fs::path(TARVEN_SOURCE_DIR) / "examples" / example))
       if (e.is_regular_file()) fs::copy_file(e.path(), dir.path() / e.path().filename());
-    RunResult r = run_tarven(dir, "--check TARVEN.NL");
+    // A series of all months carries its seasonal cycle: the check names
+    // it, and passes clean with the option that removes it.
+    const bool all_months = std::string(example) == "all_months";
+    RunResult r =
+        run_tarven(dir, all_months ? "--check --anomalies TARVEN.NL" : "--check TARVEN.NL");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kClean);
+    if (all_months) {
+      r = run_tarven(dir, "--check TARVEN.NL");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out,
+                "M1.DAT, records 1-30 (station 6344): the seasonal cycle (each calendar month's "
+                "mean) takes 96.6% of the variance of the values the run takes: it dominates the "
+                "periodogram's annual bands and the AR(1) persistence; fix: run with --anomalies "
+                "to remove each calendar month's mean first\n");
+    }
   }
 }
 
@@ -323,16 +336,19 @@ TEST(InputCheck, ReadsAsTheRunWithTheSameOptionsInAnyOrder) {
     Folder f = good_folder();
     s.change(f);
     TempDir dir;
+    // The fixture's months are a fixed ramp, a seasonal cycle the check
+    // lists unless the run removes it.
+    const std::string removed = f.p.LONG == "T" ? " --anomalies" : "";
     for (const char* args : {"--check TARVEN.NL", "TARVEN.NL --check"}) {
       SCOPED_TRACE(args);
-      RunResult r = run_folder(dir, f, args);
+      RunResult r = run_folder(dir, f, args + removed);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, s.finding + "\n");
       EXPECT_EQ(r.err, "tarven --check: 1 finding in the inputs of TARVEN.NL\n");
     }
     for (const char* args : kLargeOrders) {
       SCOPED_TRACE(args);
-      RunResult r = run_folder(dir, f, args);
+      RunResult r = run_folder(dir, f, args + removed);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, kClean);

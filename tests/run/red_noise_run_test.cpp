@@ -109,9 +109,9 @@ TEST(RedNoiseRun, TablesKeepTheirColumnsAndGainTheNewOnesAfterThem) {
     const ThreeStations* run;
     std::string band_names, summary_names;
   } const kCases[] = {
-      {&red, ",ar1_background,ar1_p_value", ",ar1_rho,ar1_tau,ar1_p_value"},
+      {&red, ",ar1_background,ar1_p_value", ",ar1_rho,ar1_tau,ar1_p_value,ar1_clamped"},
       {&mc, ",ar1_background,ar1_p_value,mc_p_value,mc_level_95,mc_level_99",
-       ",ar1_rho,ar1_tau,ar1_p_value,mc_max_p_value,mc_max_period"},
+       ",ar1_rho,ar1_tau,ar1_p_value,mc_max_p_value,mc_max_period,ar1_clamped"},
   };
   for (const Case& k : kCases) {
     for (const std::string& file :
@@ -133,6 +133,7 @@ TEST(RedNoiseRun, TablesKeepTheirColumnsAndGainTheNewOnesAfterThem) {
             EXPECT_EQ(f, "") << "line " << i;
             continue;
           }
+          if (f == "false") continue;  // ar1_clamped: these persistences stay within the limit
           const double v = std::strtod(f.c_str(), nullptr);
           EXPECT_TRUE(std::isfinite(v) && v >= 0) << f << " on line " << i;
         }

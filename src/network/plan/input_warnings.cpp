@@ -8,6 +8,7 @@
 
 #include "base/thread_count.h"
 #include "base/thread_team.h"
+#include "network/plan/shard_options.h"
 #include "records/record_layout.h"
 #include "run/series_check.h"
 #include "run/setting_check.h"
@@ -17,8 +18,8 @@ namespace tarven::network {
 namespace {
 
 // The findings of one station: its station list record and its data file.
-Findings station_warnings(const Options& o, const Station& s, std::size_t index,
-                          const RUNPARMS& P) {
+Findings station_warnings(const Options& o, const Station& s, std::size_t index, const RUNPARMS& P,
+                          const Preparation& prep) {
   Findings out;
   STATION S;
   if (!check_station_record(s.record, int(index + 1), o.stations, P, S, out)) return out;
@@ -31,7 +32,7 @@ Findings station_warnings(const Options& o, const Station& s, std::size_t index,
     return out;
   }
   check_station_series(records, s.data, P, S, out,
-                       o.large ? large_station_limits() : StationLimits{});
+                       o.large ? large_station_limits() : StationLimits{}, prep);
   return out;
 }
 
@@ -42,6 +43,7 @@ Findings input_warnings(const Options& o, const Network& n, int jobs) {
   RUNPARMS P;
   if (check_setting_records(n.tpl.lines, o.params, P, out) == SettingsRead::complete)
     check_setting_values(P, o.params, out);
+  const Preparation prep = shard_preparation(o.shard_options);
 
   // The stations in blocks taken by the threads in turn, each block's
   // findings kept in its place so that they come out in network order.
@@ -51,7 +53,7 @@ Findings input_warnings(const Options& o, const Network& n, int jobs) {
   parallel_for(blocks, jobs > 0 ? jobs : int(thread_count()), [&](std::size_t b) {
     const std::size_t end = std::min(n.stations.size(), (b + 1) * block);
     for (std::size_t i = b * block; i < end; ++i) {
-      Findings f = station_warnings(o, n.stations[i], i, P);
+      Findings f = station_warnings(o, n.stations[i], i, P, prep);
       found[b].insert(found[b].end(), f.begin(), f.end());
     }
   });

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "network/plan/fingerprint.h"
+#include "network/plan/shard_options.h"
 #include "records/record_layout.h"
 #include "run/parameter_file.h"
 #include "run/report.h"
@@ -77,6 +78,8 @@ void check_template(const Options& o, Network& n) {
   if (P.SAME && (P.MONTH > P.MLAST || P.MONTH < P.MFIRST))
     bad("MONTH", "SAME with MONTH outside MFIRST to MLAST");
   if (P.SAME && P.MLAST > 12) bad("MLAST", "SAME up to month " + std::to_string(P.MLAST));
+  if (!P.LONG && shard_preparation(o.shard_options).anomalies)
+    bad("LONG", anomalies_need_all_months());
 }
 
 // Reads the template's setting records through the parameter file's table.

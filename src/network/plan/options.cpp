@@ -67,6 +67,11 @@ const std::string& help_text() {
                 "--red-noise, --monte-carlo N, --seed S\n"
                 "                    given to every shard's tarven: the merged summary gets\n"
                 "                    its red-noise columns\n"
+                "--detrend TREND, --anomalies\n"
+                "                    given to every shard's tarven: a linear or quadratic\n"
+                "                    trend, and each calendar month's mean, removed from\n"
+                "                    every series first; the merged summary gets the columns\n"
+                "                    prepared and removed_share\n"
                 "--large             run every shard with tarven --large (stations of more\n"
                 "                    than 1200 values or 12000 frequencies)\n");
     return help;

@@ -52,14 +52,32 @@ std::vector<std::string> shard_arguments(bool overview, const std::vector<std::s
   return args;
 }
 
-std::string refused_shard_options(bool overview, const std::vector<std::string>& options) {
+namespace {
+
+// tarven's reading of a shard's command line into c; 1 with fault when it
+// refuses it.
+int read_shard_command_line(bool overview, const std::vector<std::string>& options, CommandLine& c,
+                            CommandLineFault& fault) {
   std::vector<std::string> args = {"tarven"};
   for (const std::string& a : shard_arguments(overview, options)) args.push_back(a);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
+  return parse_command_line(int(argv.size()), argv.data(), c, fault);
+}
+
+}  // namespace
+
+Preparation shard_preparation(const std::vector<std::string>& options) {
   CommandLine c;
   CommandLineFault fault;
-  return parse_command_line(int(argv.size()), argv.data(), c, fault) == 1 ? fault.message : "";
+  read_shard_command_line(false, options, c, fault);
+  return c.extras.preparation;
+}
+
+std::string refused_shard_options(bool overview, const std::vector<std::string>& options) {
+  CommandLine c;
+  CommandLineFault fault;
+  return read_shard_command_line(overview, options, c, fault) == 1 ? fault.message : "";
 }
 
 }  // namespace tarven::network

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "prepare/preparation.h"
+
 namespace tarven::network {
 
 // An option of tarven that the network command takes and gives, as given,
@@ -30,6 +32,8 @@ inline constexpr ShardOption kShardOptions[] = {
     {"--plot-axis", true, nullptr},              // the picture's frequency or period axis
     {"--plot-r-square", true, nullptr},          // its R-square scale
     {"--plot-format", true, nullptr},            // svg, png or pdf: the picture's extension
+    {"--detrend", true, nullptr},                // a trend removed from each series
+    {"--anomalies", false, nullptr},             // each calendar month's mean removed first
 };
 
 // The table's option that the argument a names (alone, or as name=VALUE
@@ -45,6 +49,9 @@ std::vector<std::string> beside_report_extensions(const std::vector<std::string>
 // its summary, --overview when the shards write their peak tables, then
 // the options.
 std::vector<std::string> shard_arguments(bool overview, const std::vector<std::string>& options);
+
+// The preparation of the series that a shard's run with options makes.
+Preparation shard_preparation(const std::vector<std::string>& options);
 
 // What tarven's own check of its command line finds wrong with the
 // arguments of a shard's run (shard_arguments), before any shard runs;

@@ -81,6 +81,15 @@ const std::vector<SummaryColumn>& known_summary_columns() {
        "Monte Carlo p-value of the band that stands out most from its AR(1) background", "1", ""},
       {"mc_max_period", K::real, false,
        "period of the band that stands out most from its AR(1) background (time units)", "", ""},
+      {"ar1_clamped", K::truth, false,
+       "fitted AR(1) persistence ran into its limit 0.9999 (a trend or seasonal cycle left in)", "",
+       ""},
+      // With --detrend or --anomalies.
+      {"prepared", K::text, false,
+       "what was removed from the series before the periodogram (anomalies, linear, quadratic)", "",
+       ""},
+      {"removed_share", K::double_real, false,
+       "share of the variance of the values that the preparation removed", "1", ""},
   };
   return kColumns;
 }

@@ -23,7 +23,8 @@ def _check_shape(da, dim, others):
 
 
 def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, last_band=None,
-                     subdivisions=1, phase_origin=None, threads=None, large=False):
+                     subdivisions=1, phase_origin=None, threads=None, large=False,
+                     detrend=None, anomalies=False):
     """The periodogram of every cell of a DataArray along its time dimension.
 
     Each cell (each point of the dimensions other than ``dim``) is one
@@ -45,8 +46,8 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
         a run with LONG = T counts them). Pass ``da[dim]`` to use a numeric
         coordinate, or for dates, for example,
         ``da.time.dt.year + (da.time.dt.month - 1) / 12``.
-    nyears, first_band, last_band, subdivisions, phase_origin, large
-        As for :func:`periodogram`; the frequency grid is the same for all
+    nyears, first_band, last_band, subdivisions, phase_origin, large, detrend, anomalies
+        As for :func:`periodogram` (each cell prepared on its own); the frequency grid is the same for all
         cells (it depends on the number of steps, not on the missing
         values).
     threads : int, optional
@@ -104,7 +105,7 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     cells = values.reshape(-1, n)
     axis = time_axis(times, n)
     args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
-                    large)
+                    large, detrend, anomalies)
     result = _core.periodogram_cells(np.ascontiguousarray(cells), axis, *args)
 
     shape = tuple(da.sizes[d] for d in others)

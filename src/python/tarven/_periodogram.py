@@ -60,8 +60,13 @@ def time_axis(times, n):
     return axis
 
 
-def settings(times, nyears, first_band, last_band, subdivisions, phase_origin, threads, large):
+def settings(times, nyears, first_band, last_band, subdivisions, phase_origin, threads, large,
+             detrend=None, anomalies=False):
     """The program's settings of a call, as the compiled part takes them."""
+    if detrend not in (None, "linear", "quadratic"):
+        raise ValueError(f"detrend must be None, 'linear' or 'quadratic', not {detrend!r}")
+    if not isinstance(anomalies, (bool, np.bool_)):
+        raise TypeError(f"anomalies must be True or False, not {anomalies!r}")
     nyears = _whole("nyears", nyears)
     first_band = _whole("first_band", first_band)
     last_band = -1 if last_band is None else _whole("last_band", last_band, low=0)
@@ -78,11 +83,12 @@ def settings(times, nyears, first_band, last_band, subdivisions, phase_origin, t
     else:
         tref, fac = float(phase_origin), 0.0
     return (nyears, first_band, last_band, subdivisions, float(np.float32(tref)),
-            float(np.float32(fac)), threads, bool(large))
+            float(np.float32(fac)), threads, bool(large), detrend or "none", bool(anomalies))
 
 
 def periodogram(values, times=None, *, nyears=-1, first_band=0, last_band=None,
-                subdivisions=1, phase_origin=None, threads=None, large=False):
+                subdivisions=1, phase_origin=None, threads=None, large=False, detrend=None,
+                anomalies=False):
     """The exact harmonic periodogram of one series, as the program reports it.
 
     At every frequency of the band grid one cosine wave (a mean, a cosine
@@ -134,6 +140,14 @@ def periodogram(values, times=None, *, nyears=-1, first_band=0, last_band=None,
     large : bool, default False
         Lift the limits of 1200 values and 12000 frequencies to 120000 and
         1000000, as ``tarven --large`` does.
+    detrend : {None, "linear", "quadratic"}, default None
+        Remove the least-squares polynomial in time over the values that
+        are not missing (at their own times) first, as ``tarven --detrend``.
+    anomalies : bool, default False
+        Take the values as consecutive months (entries 12 apart are one
+        calendar month, a missing month NaN, as a run's series of all
+        months) and remove each calendar month's mean over the years first,
+        before the trend, as ``tarven --anomalies``.
 
     Returns
     -------
@@ -157,7 +171,10 @@ def periodogram(values, times=None, *, nyears=-1, first_band=0, last_band=None,
         (the report's MEAN and SD), ``fisher_p_value`` (Fisher's exact
         p-value of the largest R-square for M = entries // 2 harmonics, as
         the run summary gives it), ``base_period``, ``fiducial_point`` and
-        ``phase_offset``. The Nyquist band is a one-term fit: its f_ratio
+        ``phase_offset``; with ``detrend`` or ``anomalies`` also ``prepared``
+        (as the run summary names the preparation) and ``removed_share``
+        (the share of the variance it removed), the mean and sd then those
+        of the prepared values. The Nyquist band is a one-term fit: its f_ratio
         keeps the two-term value, as in the report.
 
     Raises
@@ -188,19 +205,20 @@ def periodogram(values, times=None, *, nyears=-1, first_band=0, last_band=None,
     [13.0, 7.69]
     """
     series, axis, args = series_call(values, times, nyears, first_band, last_band,
-                                     subdivisions, phase_origin, threads, large)
+                                     subdivisions, phase_origin, threads, large, detrend,
+                                     anomalies)
     return series_frame(_core.periodogram(series, axis, *args), COLUMNS, args)
 
 
 def series_call(values, times, nyears, first_band, last_band, subdivisions, phase_origin,
-                threads, large):
+                threads, large, detrend=None, anomalies=False):
     """One series' float32 values, its time axis and the call's settings, checked."""
     series = float32_series("values", values)
     if series.ndim != 1:
         raise ValueError(f"values must be one-dimensional, not of shape {series.shape}")
     axis = time_axis(times, series.shape[0])
     args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
-                    large)
+                    large, detrend, anomalies)
     return series, axis, args
 
 
@@ -214,6 +232,10 @@ def series_frame(result, names, args):
         mean=np.float32(result["mean"]), sd=np.float32(result["sd"]),
         fisher_p_value=result["fisher_p_value"], base_period=result["base_period"],
         fiducial_point=np.float32(args[4]), phase_offset=np.float32(args[5]))
+    detrend, anomalies = args[8], args[9]
+    if detrend != "none" or anomalies:
+        names = (["anomalies"] if anomalies else []) + ([detrend] if detrend != "none" else [])
+        frame.attrs.update(prepared="+".join(names), removed_share=result["removed_share"])
     return frame
 
 

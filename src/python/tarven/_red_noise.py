@@ -32,7 +32,7 @@ def _surrogates(monte_carlo, seed, station):
 
 def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, subdivisions=1,
               phase_origin=None, monte_carlo=0, seed=_core.default_seed, station=None,
-              threads=None, large=False):
+              threads=None, large=False, detrend=None, anomalies=False):
     """The periodogram of one series tested against red noise, as the program does.
 
     The series' periodogram (as :func:`periodogram` gives it) with the
@@ -50,6 +50,10 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
     ----------
     values, times, nyears, first_band, last_band, subdivisions, phase_origin, large
         As for :func:`periodogram`.
+    detrend, anomalies
+        As for :func:`periodogram`: the persistence, the background and the
+        surrogates are those of the prepared series, as in a run with
+        ``--detrend`` and ``--anomalies``.
     monte_carlo : int, default 0
         The number of AR(1) surrogates, 0 (none: no Monte Carlo columns) to
         1,000,000, as ``tarven --monte-carlo N``. Each has the series'
@@ -94,7 +98,9 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
         red-noise fields: ``ar1_rho`` (the persistence as the lag-one
         autocorrelation of neighbouring entries), ``ar1_tau`` (the
         persistence time, in time units; 0 for white noise) and
-        ``ar1_p_value`` (of the band of the largest R-square), with
+        ``ar1_p_value`` (of the band of the largest R-square),
+        ``ar1_clamped`` (whether the persistence ran into its limit 0.9999,
+        as a trend or seasonal cycle left in the series makes it), with
         ``monte_carlo`` also ``mc_max_p_value`` (the share of surrogates
         whose band that stands out most from its own fitted background
         stands out at least as much as the series' does) and
@@ -146,13 +152,15 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
     2  33.333336  0.102350   0.005317     0.202483        0.25
     """
     series, axis, args = series_call(values, times, nyears, first_band, last_band,
-                                     subdivisions, phase_origin, threads, large)
+                                     subdivisions, phase_origin, threads, large, detrend,
+                                     anomalies)
     count, seed, variable, number, month = _surrogates(monte_carlo, seed, station)
     result = _core.red_noise(series, axis, *args, count, seed, variable, number, month)
     names = COLUMNS + AR1_COLUMNS + (MONTE_CARLO_COLUMNS if count else ())
     frame = series_frame(result, names, args)
     frame.attrs.update(ar1_rho=result["ar1_rho"], ar1_tau=result["ar1_tau"],
-                       ar1_p_value=result["summary_ar1_p_value"])
+                       ar1_p_value=result["summary_ar1_p_value"],
+                       ar1_clamped=bool(result["ar1_clamped"]))
     if count:
         frame.attrs.update(mc_max_p_value=result["mc_max_p_value"],
                            mc_max_period=np.float32(result["mc_max_period"]))

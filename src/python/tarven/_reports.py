@@ -141,10 +141,10 @@ def read_report(path):
 
 #: The run summary's columns by kind.
 _SUMMARY_INTS = ("station", "month", "entries", "selected")
-_SUMMARY_TEXTS = ("name", "variable", "status")
+_SUMMARY_TEXTS = ("name", "variable", "status", "prepared")
 _SUMMARY_DOUBLES = ("f_p_value", "fisher_p_value", "ar1_rho", "ar1_tau", "ar1_p_value",
-                    "mc_max_p_value")
-_SUMMARY_FLAGS = ("significant_99", "significant_95")
+                    "mc_max_p_value", "removed_share")
+_SUMMARY_FLAGS = ("significant_99", "significant_95", "ar1_clamped")
 
 
 def float32_from_text(texts):
@@ -193,8 +193,11 @@ def read_summary(path):
         ``--monte-carlo`` ``mc_max_period``): float32, the very 32-bit
         values the run held; ``f_p_value``, ``fisher_p_value`` (and with
         ``--red-noise`` ``ar1_rho``, ``ar1_tau``, ``ar1_p_value``,
-        ``mc_max_p_value``): float64; ``significant_99``, ``significant_95``: pandas' nullable
-        ``boolean``. ``nan``, ``inf`` and ``-inf`` read as such; an empty
+        ``mc_max_p_value``; with ``--detrend`` or ``--anomalies``
+        ``removed_share``): float64; ``significant_99``, ``significant_95``
+        (and with ``--red-noise`` ``ar1_clamped``): pandas' nullable
+        ``boolean``; ``prepared`` (with ``--detrend`` or ``--anomalies``):
+        str. ``nan``, ``inf`` and ``-inf`` read as such; an empty
         field (the band columns of a skipped station) is NaN, or NA for the
         flags. The texts are read as UTF-8: a byte of a name that is not
         UTF-8 reads as U+FFFD (the replacement character).
