@@ -24,6 +24,7 @@ AppendedColumns red_noise_band_columns(const RedNoise& rn) {
 std::vector<std::string> red_noise_summary_names(bool monte_carlo) {
   std::vector<std::string> names = {"ar1_rho", "ar1_tau", "ar1_p_value"};
   if (monte_carlo) names.insert(names.end(), {"mc_max_p_value", "mc_max_period"});
+  names.push_back("ar1_max_p_value");
   return names;
 }
 
@@ -43,6 +44,7 @@ std::vector<std::string> red_noise_summary_fields(const RedNoise* rn, const SPEC
       fields[4] = csv_number(REAL(XREAL(1) / XREAL(f)));
     }
   }
+  fields.back() = csv_number(rn->max_p_value);
   return fields;
 }
 

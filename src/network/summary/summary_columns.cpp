@@ -81,6 +81,17 @@ const std::vector<SummaryColumn>& known_summary_columns() {
        "Monte Carlo p-value of the band that stands out most from its AR(1) background", "1", ""},
       {"mc_max_period", K::real, false,
        "period of the band that stands out most from its AR(1) background (time units)", "", ""},
+      {"ar1_max_p_value", K::double_real, false,
+       "a-posteriori AR(1) p-value of the band that stands out most from its background", "1", ""},
+      // With --fdr.
+      {"fisher_station_p_value", K::double_real, true,
+       "Fisher's p-value of the station, its months combined (Sidak)", "1", ""},
+      {"fisher_q_value", K::double_real, true,
+       "Benjamini-Hochberg q-value of fisher_station_p_value over the stations", "1", ""},
+      {"ar1_max_station_p_value", K::double_real, true,
+       "a-posteriori AR(1) p-value of the station, its months combined (Sidak)", "1", ""},
+      {"ar1_max_q_value", K::double_real, true,
+       "Benjamini-Hochberg q-value of ar1_max_station_p_value over the stations", "1", ""},
   };
   return kColumns;
 }
