@@ -19,8 +19,7 @@ struct CorrectedTest {
   const char* p_column;
   const char* stem;
 };
-constexpr CorrectedTest kTests[] = {{"fisher_p_value", "fisher"},
-                                    {"ar1_max_p_value", "ar1_max"}};
+constexpr CorrectedTest kTests[] = {{"fisher_p_value", "fisher"}, {"ar1_max_p_value", "ar1_max"}};
 
 // The position of name among columns, or columns.size().
 std::size_t position(const std::vector<std::string>& columns, std::string_view name) {
