@@ -15,7 +15,7 @@
 //     B_eff = (NFREQ / s) (g_inf - (g_inf - c) / s),  g_inf = max(c, sqrt(pi z / 3)),
 // with s the grid's frequencies per Fourier band (1 / their spacing in
 // BAND, at least 1) and c the share of independent bands of the Fourier
-// grid, fitted on simulated AR(1) series (docs/guide/significance.md).
+// grid, fitted on simulated AR(1) series (docs/guide/significance.md, "Calibration").
 #pragma once
 
 #include "tarven/kinds.h"
