@@ -169,7 +169,7 @@ def main():
         if network:
             command = [os.path.abspath(network), "--params", "TARVEN.NL", "--stations",
                        "STATIONS.LST", "--data", "files.txt", "--out", "out", "--shard-size", "3",
-                       "--csv", "--plot"]
+                       "--csv", "--plot", "--red-noise", "--fdr"]
             reports = os.path.join(folder, "out", "reports")
         else:
             os.mkdir(os.path.join(folder, "out"))
@@ -203,10 +203,29 @@ def main():
             check.equal("stations counted",
                         browser.evaluate("document.getElementById('count-stations').textContent"),
                         str(len(STATIONS)))
-            n99 = len({r["station"] for r in summary if r["significant_99"] == "true"})
-            check.equal("stations significant at 99%",
-                        browser.evaluate("document.getElementById('count-99').textContent"),
-                        str(n99))
+            # The station counts: each station's p-value with its months
+            # combined (Sidak, computed here), and with --fdr its q-value.
+            column = "ar1_max_p_value" if "ar1_max_q_value" in summary[0] else "fisher_p_value"
+            station_rows = {}
+            for i, r in enumerate(summary):
+                station_rows.setdefault(r["station"], []).append(i)
+            station_p = {}
+            for st, rs in station_rows.items():
+                ps = [number(summary[i][column]) for i in rs]
+                ps = [v for v in ps if not math.isnan(v)]
+                station_p[st] = 1 - (1 - min(ps)) ** len(ps) if ps else math.nan
+            text = lambda i: browser.evaluate("document.getElementById('%s').textContent" % i)
+            check.equal("stations at p <= 0.05, months combined", text("count-p05"),
+                        str(sum(v <= 0.05 for v in station_p.values())))
+            q_column = column.replace("_p_value", "_q_value")
+            if q_column in summary[0]:
+                station_q = {r["station"]: number(r[q_column]) for r in summary}
+                check.equal("stations at a false discovery rate of 5%", text("count-q05"),
+                            str(sum(v <= 0.05 for v in station_q.values())))
+                check.equal("stations at a false discovery rate of 10%", text("count-q10"),
+                            str(sum(v <= 0.1 for v in station_q.values())))
+                check.true("the counts name the test and the correction",
+                           "Benjamini-Hochberg" in text("counts") and q_column in text("counts"))
 
             # Sorting: a real click on the column head.
             head = "th[data-column=\"fisher_p_value\"]"
@@ -230,9 +249,15 @@ def main():
                 ("filter-period-max", "7", sum(2 <= v <= 7 for v in periods)),
                 ("filter-period-min", "", sum(v <= 7 for v in periods)),
                 ("filter-period-max", "", n),
-                ("filter-significance", "0.01", sum(v < 0.01 for v in p)),
+                ("filter-significance", "0.01",
+                 sum(number(r[column]) < 0.01 for r in summary)),
+                ("filter-significance", "s0.05",
+                 sum(station_p[r["station"]] <= 0.05 for r in summary)),
                 ("filter-significance", "1", n),
             ]
+            if q_column in summary[0]:
+                cases.insert(-1, ("filter-significance", "q0.1",
+                                  sum(station_q[r["station"]] <= 0.1 for r in summary)))
             for element, value, expected in cases:
                 got = set_filter(browser, element, value)
                 check.equal("%s = %r narrows to the rows the summary says" % (element, value),

@@ -200,9 +200,18 @@ SummaryTable read_summary(const std::string& name) {
 }
 
 std::string significance_column(const std::vector<std::string>& columns) {
-  for (const char* name : {"mc_max_p_value", "ar1_p_value", "fisher_p_value"})
+  if (column_of(columns, "ar1_max_q_value") >= 0) return "ar1_max_p_value";
+  for (const char* name : {"mc_max_p_value", "ar1_max_p_value", "fisher_p_value"})
     if (column_of(columns, name) >= 0) return name;
   return "";
+}
+
+std::string q_value_column(const std::vector<std::string>& columns) {
+  const std::string p = significance_column(columns);
+  const std::size_t stem = p.rfind("_p_value");
+  if (stem == std::string::npos) return "";
+  const std::string q = p.substr(0, stem) + "_q_value";
+  return column_of(columns, q) >= 0 ? q : "";
 }
 
 std::string report_name_of(const SummaryTable& t, std::size_t row) {
@@ -227,10 +236,11 @@ std::string report_name_of(const SummaryTable& t, std::size_t row) {
 std::string page_json(const SummaryTable& t, const PageData& d) {
   std::vector<ColumnKind> kinds;
   for (std::size_t c = 0; c < t.columns.size(); ++c) kinds.push_back(column_kind(t, c));
-  std::string j =
-      "{\"summary\":" + json_text(d.summary_name) + ",\"peaks\":" + json_text(d.peaks_name) +
-      ",\"folder\":" + json_text(d.folder_url) +
-      ",\"significance\":" + json_text(significance_column(t.columns)) + ",\n\"columns\":[";
+  std::string j = "{\"summary\":" + json_text(d.summary_name) +
+                  ",\"peaks\":" + json_text(d.peaks_name) +
+                  ",\"folder\":" + json_text(d.folder_url) +
+                  ",\"significance\":" + json_text(significance_column(t.columns)) +
+                  ",\"q_value\":" + json_text(q_value_column(t.columns)) + ",\n\"columns\":[";
   for (std::size_t c = 0; c < t.columns.size(); ++c) j += (c ? "," : "") + json_text(t.columns[c]);
   j += "],\n\"rows\":[";
   for (std::size_t r = 0; r < t.rows.size(); ++r) {

@@ -37,10 +37,15 @@ struct SummaryTable {
 // stops the run with an error.
 SummaryTable read_summary(const std::string& name);
 
-// The column whose p-value measures a station's significance on the page:
-// the first of mc_max_p_value, ar1_p_value and fisher_p_value that the
-// summary has (the red-noise ones when computed), or empty for none.
+// The column whose p-value measures a row's significance on the page: a
+// test of the whole band grid, the first of mc_max_p_value, ar1_max_p_value
+// and fisher_p_value that the summary has (the red-noise ones when
+// computed), but ar1_max_p_value when its q-values are there; empty for none.
 std::string significance_column(const std::vector<std::string>& columns);
+
+// The column of the q-values over the stations of the significance
+// column's test (fisher_q_value, ar1_max_q_value), or empty for none.
+std::string q_value_column(const std::vector<std::string>& columns);
 
 // The report name (T0112345.DFT) that MKFNAM gives a summary row from its
 // variable, month and station columns, or empty when they do not read.
@@ -57,7 +62,7 @@ struct PageData {
 
 // The JSON document of the page: the summary's columns and rows (numbers
 // as numbers, true/false as booleans, other texts as strings), the chosen
-// significance column, and per row the URL stem of its files with a mask
+// significance column with its q-value column, and per row the URL stem of its files with a mask
 // of those present (1 report, 2 band table, 4 picture).
 std::string page_json(const SummaryTable& t, const PageData& d);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "analysis/time_base.h"
 #include "periodogram_call.h"
@@ -18,6 +19,7 @@
 #include "red_noise_call.h"
 #include "run/run_driver.h"
 #include "significance/ar1_surrogates.h"
+#include "significance/false_discovery.h"
 #include "significance/p_values.h"
 #include "significance/worker_processes.h"
 #include "stats/significance.h"
@@ -247,6 +249,7 @@ py::dict red_noise_one(const FloatArray& values, const FloatArray& times, INT ny
   d["mc_max_p_value"] = summary.mc_max_p_value;
   d["mc_max_period"] = summary.mc_max_period;
   d["ar1_clamped"] = summary.ar1_clamped;
+  d["ar1_max_p_value"] = summary.ar1_max_p_value;
   return d;
 }
 
@@ -289,6 +292,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("fisher_limits", &fisher_limits);
   m.def("fisher_p_value", py::vectorize([](float x, INT M) { return fisher_p_value(x, M); }));
   m.def("f_p_value", py::vectorize([](float x, INT NSEL) { return f_test_p_value(x, NSEL); }));
+  m.def("q_values", [](const std::vector<double>& p) { return q_values(p); });
   m.def("phase_offset", &phase_offset);
   m.def("limits", [](bool large) {
     const StationLimits l = large ? large_station_limits() : StationLimits{};

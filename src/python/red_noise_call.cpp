@@ -75,6 +75,7 @@ RedNoiseSummary series_red_noise(const float* values, const float* times, const 
   summary.ar1_tau = rn.persistence.tau;
   summary.ar1_p_value = rn.p_value[std::size_t(top - 1)];
   summary.ar1_clamped = ar1_clamped(rn);
+  summary.ar1_max_p_value = rn.max_p_value;
   if (rn.monte_carlo) {
     summary.mc_max_p_value = rn.mc_max_p_value;
     if (rn.peak_band >= 0) summary.mc_max_period = spectrum.PERIOD[rn.peak_band];

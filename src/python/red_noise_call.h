@@ -36,8 +36,9 @@ struct RedNoiseSummary {
   static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   double ar1_rho = kNaN;
   double ar1_tau = kNaN;
-  double ar1_p_value = kNaN;     // of the band of the largest R-square
-  double mc_max_p_value = kNaN;  // with surrogates
+  double ar1_p_value = kNaN;      // of the band of the largest R-square
+  double mc_max_p_value = kNaN;   // with surrogates
+  double ar1_max_p_value = kNaN;  // the a-posteriori test of the whole grid
   REAL mc_max_period = std::numeric_limits<REAL>::quiet_NaN();
   bool ar1_clamped = false;  // the persistence ran into its limit kMaxPersistence
 };

@@ -21,7 +21,7 @@ const char* const kDefaultParameterFile = "c:\\ZELT\\TARVEN.NL";
 // The usage text, in two parts around the preparation's options.
 const char* const kUsageHead =
     "usage: tarven [--csv] [--plot] [--summary FILE] [--large] [PARAMETER-FILE]\n"
-    "              [--red-noise] [--monte-carlo N [--seed S]]\n"
+    "              [--red-noise] [--monte-carlo N [--seed S]] [--fdr]\n"
     "              [--detrend linear|quadratic] [--anomalies]\n"
     "              [--plot-axis AXIS] [--plot-r-square SCALE] [--plot-format FORMAT]\n"
     "       tarven --summary FILE --overview [--csv] [--plot] [--large] [PARAMETER-FILE]\n"
@@ -80,6 +80,12 @@ const char* const kUsageHead =
     "--seed S        the seed of the surrogates (a whole number, 0 to 2^64-1;\n"
     "                default 1): the same seed gives the same results for every\n"
     "                thread count.\n"
+    "--fdr           with --summary: significance across the whole run. The\n"
+    "                summary gains, per test (fisher, and with --red-noise\n"
+    "                ar1_max), the station's p-value with its months combined\n"
+    "                (Sidak) and its Benjamini-Hochberg q-value over all\n"
+    "                stations (NAME_station_p_value, NAME_q_value); peaks.csv\n"
+    "                the q-values. Both files are written at the end of the run.\n"
     "--overview      with --summary: beside the summary, peaks.csv (every band\n"
     "                of every peak list: station, month, band, period,\n"
     "                R-square, amplitude, phase, F-test p-value) and, at the\n"
@@ -205,6 +211,10 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
       extras.red_noise = true;
       continue;
     }
+    if (a == "--fdr") {
+      extras.fdr = true;
+      continue;
+    }
     if (is_option(a, "--monte-carlo")) {
       std::string text;
       std::uint64_t n = 0;
@@ -292,6 +302,7 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
   if (seed_given && !monte_carlo_given) return usage_error("option --seed needs --monte-carlo");
   if (extras.overview && !summary_given)
     return usage_error("option --overview needs --summary FILE");
+  if (extras.fdr && !summary_given) return usage_error("option --fdr needs --summary FILE");
   if (c.check && (c.extras.csv || c.extras.plot || summary_given || c.extras.red_noise))
     return usage_error(
         "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "

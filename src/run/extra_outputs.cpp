@@ -26,6 +26,7 @@
 #include "stats/peak_list.h"
 #include "stats/significance.h"
 #include "tables/csv.h"
+#include "tables/fdr_columns.h"
 #include "tables/peak_table.h"
 #include "tables/red_noise_columns.h"
 #include "tables/tables.h"
@@ -93,15 +94,39 @@ namespace {
 // beside it with its header line in the same way.
 void open_summary(ExtraOutputs& outputs) {
   const std::string peaks = beside_file(outputs.summary, "peaks.csv");
-  outputs.summary_file = create_new(outputs.summary);
   std::vector<std::string> more;
   if (outputs.red_noise) more = red_noise_summary_names(outputs.monte_carlo > 0);
   if (outputs.preparation.any()) more.insert(more.end(), {"prepared", "removed_share"});
   const std::string header = more.empty() ? std::string(kSummaryHeader) : summary_header(more);
+  if (outputs.fdr) {  // held until the end of the run, whose every row the q-values need
+    outputs.held = true;
+    outputs.held_summary = header;
+    if (outputs.overview) outputs.held_peaks = kPeakTableHeader;
+    return;
+  }
+  outputs.summary_file = create_new(outputs.summary);
   put(outputs.summary_file, header, outputs.summary);
   if (outputs.overview) {
     outputs.peaks_file = create_new(peaks);
     put(outputs.peaks_file, kPeakTableHeader, peaks);
+  }
+}
+
+// Writes lines to the summary, or holds them with it.
+void put_summary(ExtraOutputs& outputs, const std::string& lines) {
+  if (outputs.held) {
+    outputs.held_summary += lines;
+  } else {
+    put(outputs.summary_file, lines, outputs.summary);
+  }
+}
+
+// Writes lines to the peak table, or holds them with it.
+void put_peaks(ExtraOutputs& outputs, const std::string& lines) {
+  if (outputs.held) {
+    outputs.held_peaks += lines;
+  } else if (outputs.peaks_file) {
+    put(outputs.peaks_file, lines, beside_file(outputs.summary, "peaks.csv"));
   }
 }
 
@@ -118,8 +143,15 @@ void check_preparation(const ExtraOutputs& outputs, const LOGICAL& LONG) {
   if (outputs.preparation.anomalies && !LONG) fail(anomalies_need_all_months());
 }
 
+void write_held_summary(ExtraOutputs& outputs) {
+  if (!outputs.held) return;
+  const CorrectedTables t = with_fdr_columns(outputs.held_summary, outputs.held_peaks, "\r\n");
+  write_new_file(outputs.summary, t.summary);
+  if (outputs.overview) write_new_file(beside_file(outputs.summary, "peaks.csv"), t.peaks);
+}
+
 void write_overview(ExtraOutputs& outputs) {
-  if (!outputs.overview || !outputs.summary_file) return;
+  if (!outputs.overview || !(outputs.summary_file || outputs.held)) return;
   write_overview_page({.summary = outputs.summary,
                        .reports_folder = ".",
                        .report_names = outputs.reports,
@@ -264,12 +296,10 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
         beside_report(r.report, picture_extension(outputs.plot_format)),
         periodogram_picture(station_picture(r, VLABEL, rn.get(), outputs), outputs.plot_format));
   }
-  if (summary && !outputs.summary_file) open_summary(outputs);
-  if (r.F && outputs.peaks_file) {
-    const std::string lines =
-        peak_lines(r.S, VLABEL, r.P.MONTH, *r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF);
-    put(outputs.peaks_file, lines, beside_file(outputs.summary, "peaks.csv"));
-  }
+  if (summary && !outputs.summary_file && !outputs.held) open_summary(outputs);
+  if (r.F && outputs.overview && summary)
+    put_peaks(outputs,
+              peak_lines(r.S, VLABEL, r.P.MONTH, *r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF));
   if (summary) {
     std::string line = summary_line(r, VLABEL);
     if (outputs.red_noise)
@@ -278,7 +308,7 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
     if (outputs.preparation.any())
       line =
           with_fields(line, {preparation_name(outputs.preparation), csv_number(r.removed_share)});
-    put(outputs.summary_file, line, outputs.summary);
+    put_summary(outputs, line);
     if (outputs.overview) outputs.reports.push_back(trimmed_name(r.report));
   }
 }

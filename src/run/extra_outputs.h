@@ -28,13 +28,16 @@ struct ExtraOutputs {
   PictureFormat plot_format = PictureFormat::svg;     // the picture's file format
   std::string summary;                                // the summary file's name; empty for none
   std::FILE* summary_file = nullptr;                  // open from the first finished station on
-  bool red_noise = false;             // the tables and the picture test against red noise
-  int monte_carlo = 0;                // Monte Carlo surrogates per station (with red_noise)
-  std::uint64_t seed = kDefaultSeed;  // the seed of the surrogates' random streams
-  bool overview = false;              // the peak table and the overview page beside the summary
-  std::FILE* peaks_file = nullptr;    // the peak table, open like the summary
-  std::vector<std::string> reports;   // with overview: the report of each summary line
-  Preparation preparation;            // what is removed from each series before its periodogram
+  bool red_noise = false;                // the tables and the picture test against red noise
+  int monte_carlo = 0;                   // Monte Carlo surrogates per station (with red_noise)
+  std::uint64_t seed = kDefaultSeed;     // the seed of the surrogates' random streams
+  bool overview = false;                 // the peak table and the overview page beside the summary
+  bool fdr = false;                      // the corrections for many tests in the summary
+  bool held = false;                     // with fdr: the summary is held, from the first station on
+  std::string held_summary, held_peaks;  // with fdr: the tables, written at the end of the run
+  std::FILE* peaks_file = nullptr;       // the peak table, open like the summary
+  std::vector<std::string> reports;      // with overview: the report of each summary line
+  Preparation preparation;               // what is removed from each series before its periodogram
 };
 
 // At the start of a run with a summary: stops the run with an error when a
@@ -46,6 +49,11 @@ void check_summary_names(const ExtraOutputs& outputs);
 
 // Closes the summary file and the peak table of the outputs, if open.
 void close_summary(ExtraOutputs& outputs);
+
+// At the normal end of a run with fdr: writes the held summary and peak
+// table with their corrections for many tests (an existing name stops the
+// run with an error).
+void write_held_summary(ExtraOutputs& outputs);
 
 // At the normal end of a run with the overview: writes the overview page
 // beside the summary (an existing name stops the run with an error).

@@ -324,6 +324,7 @@ void station(Run& R) {
     P.MONTH = wrap_add(P.MONTH, 1);
     if (P.MONTH > P.MLAST) break;
   }
+  write_held_summary(extras);
   write_overview(extras);
   stop("END TARVEN2 PROGRAM");
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "significance/ar1_background.h"
+#include "significance/band_search.h"
 #include "significance/monte_carlo.h"
 #include "significance/p_values.h"
 
@@ -51,6 +52,9 @@ RedNoise red_noise(const StationResult& r, int N, std::uint64_t seed, SurrogateS
   const PeakOverBackground peak = peak_over_background(F.RSQ.v, out.ratio);
   out.peak_band = peak.band;
   out.peak_statistic = peak.band >= 0 ? peak.statistic : kNaN;
+  out.max_p_value = peak.band >= 0 ? band_search_p_value(out.p_value[std::size_t(peak.band)],
+                                                         F.NFREQ, band_spacing(F.BAND.v, F.NFREQ))
+                                   : kNaN;
   if (N <= 0) return out;
 
   out.monte_carlo = true;

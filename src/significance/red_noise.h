@@ -22,6 +22,7 @@ struct RedNoise {
   std::vector<double> level_95;    // the R-square of ar1_p_value 0.05
   int peak_band = -1;              // the band of the smallest ar1_p_value, -1 for none
   double peak_statistic = 0;       // its RSQ / (1 - RSQ) / ratio
+  double max_p_value = 0;          // ar1_max_p_value: the a-posteriori test of the whole grid
   bool monte_carlo = false;        // whether the Monte Carlo levels below were computed
   std::vector<double> mc_p_value, mc_level_95, mc_level_99;
   double mc_max_p_value = 0;

@@ -26,7 +26,7 @@ AppendedColumns red_noise_band_columns(const RedNoise& rn) {
 std::vector<std::string> red_noise_summary_names(bool monte_carlo) {
   std::vector<std::string> names = {"ar1_rho", "ar1_tau", "ar1_p_value"};
   if (monte_carlo) names.insert(names.end(), {"mc_max_p_value", "mc_max_period"});
-  names.push_back("ar1_clamped");
+  names.insert(names.end(), {"ar1_clamped", "ar1_max_p_value"});
   return names;
 }
 
@@ -46,7 +46,9 @@ std::vector<std::string> red_noise_summary_fields(const RedNoise* rn, const SPEC
       fields[4] = csv_number(REAL(XREAL(1) / XREAL(f)));
     }
   }
-  if (!std::isnan(rn->persistence.corrected)) fields.back() = csv_truth(ar1_clamped(*rn));
+  const std::size_t last = fields.size() - 1;
+  if (!std::isnan(rn->persistence.corrected)) fields[last - 1] = csv_truth(ar1_clamped(*rn));
+  fields[last] = csv_number(rn->max_p_value);
   return fields;
 }
 

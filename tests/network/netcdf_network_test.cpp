@@ -91,7 +91,8 @@ struct GridNetwork {
 
 // The summary's columns of doubles: the p-values and the persistence.
 const std::set<std::string> kDoubleColumns = {"f_p_value",      "fisher_p_value", "ar1_p_value",
-                                              "mc_max_p_value", "ar1_rho",        "ar1_tau"};
+                                              "mc_max_p_value", "ar1_rho",        "ar1_tau",
+                                              "ar1_max_p_value"};
 
 // The number a summary field stands for in summary.nc, read here from the
 // CSV text: a float for the REAL columns, a double for the p-values and the

@@ -13,6 +13,7 @@
 
 #include "network/plan/options.h"
 #include "network_fixture.h"
+#include "tables/csv.h"
 
 namespace tarven::tests {
 namespace {
@@ -297,6 +298,61 @@ TEST(NetworkSlurm, JobArrayGivesTheLocalResults) {
   }
   EXPECT_EQ(reports, 60);
   EXPECT_EQ(net.dir.read("out-slurm/summary.csv"), net.dir.read("out/summary.csv"));
+}
+
+TEST(Network, QValuesOfAResumedOrReshardedNetworkAreThoseOfOneRun) {
+  // The q-values are taken over the merged rows after every merge: a network
+  // whose shard failed and was resumed, one of other shards and one run of
+  // all its stations give the same bytes (the run's lines end in CR LF).
+  const std::string options = "--red-noise --fdr --overview";
+  GeneratedNetwork net(40, 3), whole(40);
+  RunResult r = net.run("--shard-size 7 " + options);
+  ASSERT_EQ(r.status, 1) << "the shard of the broken data file fails";
+  net.dir.write("data/S000003.DAT", whole.dir.read("data/S000003.DAT"));
+  r = net.run("--shard-size 7 --resume " + options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = whole.run("--shard-size 3 " + options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  TempDir one;
+  one_run(whole, one, 40, "--summary s.csv " + options);
+  for (const char* name : {"summary.csv", "peaks.csv"}) {
+    SCOPED_TRACE(name);
+    std::string single = one.read(name == std::string("summary.csv") ? "s.csv" : name);
+    single.erase(std::remove(single.begin(), single.end(), '\r'), single.end());
+    const std::string resumed = net.dir.read(std::string("out/") + name);
+    EXPECT_TRUE(resumed == whole.dir.read(std::string("out/") + name));
+    EXPECT_TRUE(resumed == single) << resumed.substr(0, 400);
+  }
+  // The q-values are those of the station p-values, by the definition of
+  // Benjamini and Hochberg: q_i = min over p_j >= p_i of m p_j / rank_j.
+  const CsvTable t = read_csv(net.dir.read("out/summary.csv"));
+  const std::vector<std::string>& head = t.records[0];
+  ASSERT_EQ(head.back(), "ar1_max_q_value");
+  const auto at = [&](const char* n) {
+    return std::size_t(std::find(head.begin(), head.end(), n) - head.begin());
+  };
+  for (const char* stem : {"fisher", "ar1_max"}) {
+    SCOPED_TRACE(stem);
+    const std::size_t pc = at((std::string(stem) + "_station_p_value").c_str());
+    const std::size_t qc = at((std::string(stem) + "_q_value").c_str());
+    std::vector<double> p, q;
+    for (std::size_t i = 1; i < t.records.size(); ++i) {
+      if (t.records[i][pc].empty()) continue;
+      p.push_back(std::strtod(t.records[i][pc].c_str(), nullptr));
+      q.push_back(std::strtod(t.records[i][qc].c_str(), nullptr));
+    }
+    ASSERT_GT(p.size(), 30u);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      double want = 1;
+      for (double pj : p) {
+        if (pj < p[i]) continue;
+        const double rank =
+            double(std::count_if(p.begin(), p.end(), [&](double v) { return v <= pj; }));
+        want = std::min(want, double(p.size()) * pj / rank);
+      }
+      EXPECT_NEAR(q[i], want, 1e-12 * want) << "station row " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -93,18 +93,29 @@ TEST(OverviewPage, UrlPaths) {
 }
 
 TEST(OverviewPage, SignificanceIsTheRedNoiseOneWhenComputed) {
+  // Always a test of the whole band grid: ar1_p_value, a band's own test,
+  // is never the page's; with the q-values of --fdr, the test they are of.
   struct Case {
     std::vector<std::string> columns;
     const char* want;
+    const char* q;
   } const kCases[] = {
-      {{"station", "fisher_p_value"}, "fisher_p_value"},
-      {{"fisher_p_value", "ar1_p_value"}, "ar1_p_value"},
-      {{"ar1_p_value", "mc_max_p_value", "fisher_p_value"}, "mc_max_p_value"},
-      {{"station", "period"}, ""},
+      {{"station", "fisher_p_value"}, "fisher_p_value", ""},
+      {{"fisher_p_value", "ar1_p_value"}, "fisher_p_value", ""},
+      {{"fisher_p_value", "ar1_p_value", "ar1_max_p_value"}, "ar1_max_p_value", ""},
+      {{"ar1_p_value", "mc_max_p_value", "fisher_p_value", "ar1_max_p_value"},
+       "mc_max_p_value",
+       ""},
+      {{"fisher_p_value", "fisher_q_value"}, "fisher_p_value", "fisher_q_value"},
+      {{"fisher_p_value", "mc_max_p_value", "ar1_max_p_value", "fisher_q_value", "ar1_max_q_value"},
+       "ar1_max_p_value",
+       "ar1_max_q_value"},
+      {{"station", "period"}, "", ""},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.want);
+    SCOPED_TRACE(::testing::PrintToString(c.columns));
     EXPECT_EQ(significance_column(c.columns), c.want);
+    EXPECT_EQ(q_value_column(c.columns), c.q);
   }
 }
 
@@ -135,7 +146,7 @@ TEST(OverviewPage, DataOfTwoRows) {
   d.reports_folder = dir.path().string();
   EXPECT_EQ(page_json(read_summary(dir.file("s.csv")), d),
             "{\"summary\":\"s.csv\",\"peaks\":\"peaks.csv\",\"folder\":\"\","
-            "\"significance\":\"ar1_p_value\",\n"
+            "\"significance\":\"\",\"q_value\":\"\",\n"
             "\"columns\":[\"station\",\"name\",\"variable\",\"month\",\"period\","
             "\"significant_99\",\"ar1_p_value\"],\n"
             "\"rows\":[\n"

@@ -109,9 +109,10 @@ TEST(RedNoiseRun, TablesKeepTheirColumnsAndGainTheNewOnesAfterThem) {
     const ThreeStations* run;
     std::string band_names, summary_names;
   } const kCases[] = {
-      {&red, ",ar1_background,ar1_p_value", ",ar1_rho,ar1_tau,ar1_p_value,ar1_clamped"},
+      {&red, ",ar1_background,ar1_p_value",
+       ",ar1_rho,ar1_tau,ar1_p_value,ar1_clamped,ar1_max_p_value"},
       {&mc, ",ar1_background,ar1_p_value,mc_p_value,mc_level_95,mc_level_99",
-       ",ar1_rho,ar1_tau,ar1_p_value,mc_max_p_value,mc_max_period,ar1_clamped"},
+       ",ar1_rho,ar1_tau,ar1_p_value,mc_max_p_value,mc_max_period,ar1_clamped,ar1_max_p_value"},
   };
   for (const Case& k : kCases) {
     for (const std::string& file :

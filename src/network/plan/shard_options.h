@@ -27,6 +27,7 @@ inline constexpr ShardOption kShardOptions[] = {
     {"--red-noise", false, nullptr},             // tests against red noise
     {"--monte-carlo", true, nullptr},            // N surrogates a station
     {"--seed", true, nullptr},                   // the surrogates' seed
+    {"--fdr", false, nullptr},                   // corrections for many tests (merged anew)
     {"--csv", false, ".csv"},                    // the band table beside each report
     {"--plot", false, ".svg", "--plot-format"},  // the picture beside each report
     {"--plot-axis", true, nullptr},              // the picture's frequency or period axis

@@ -84,12 +84,23 @@ const std::vector<SummaryColumn>& known_summary_columns() {
       {"ar1_clamped", K::truth, false,
        "fitted AR(1) persistence ran into its limit 0.9999 (a trend or seasonal cycle left in)", "",
        ""},
+      {"ar1_max_p_value", K::double_real, false,
+       "a-posteriori AR(1) p-value of the band that stands out most from its background", "1", ""},
       // With --detrend or --anomalies.
       {"prepared", K::text, false,
        "what was removed from the series before the periodogram (anomalies, linear, quadratic)", "",
        ""},
       {"removed_share", K::double_real, false,
        "share of the variance of the values that the preparation removed", "1", ""},
+      // With --fdr.
+      {"fisher_station_p_value", K::double_real, true,
+       "Fisher's p-value of the station, its months combined (Sidak)", "1", ""},
+      {"fisher_q_value", K::double_real, true,
+       "Benjamini-Hochberg q-value of fisher_station_p_value over the stations", "1", ""},
+      {"ar1_max_station_p_value", K::double_real, true,
+       "a-posteriori AR(1) p-value of the station, its months combined (Sidak)", "1", ""},
+      {"ar1_max_q_value", K::double_real, true,
+       "Benjamini-Hochberg q-value of ar1_max_station_p_value over the stations", "1", ""},
   };
   return kColumns;
 }

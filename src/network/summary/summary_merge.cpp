@@ -12,6 +12,7 @@
 
 #include "network/files/text_files.h"
 #include "tables/csv.h"
+#include "tables/fdr_columns.h"
 
 namespace tarven::network {
 
@@ -24,7 +25,7 @@ namespace {
 // (the first column) in the network and by their month (the column
 // "month"), lines of the same station and month as the shard has them;
 // the lines end in LF.
-void merge_station_tables(const Plan& p, const char* name) {
+std::string merged_station_table(const Plan& p, const char* name) {
   std::string header, body;
   for (const Shard& s : p.shards) {
     if (!s.done) continue;
@@ -55,13 +56,30 @@ void merge_station_tables(const Plan& p, const char* name) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& r : rows) body += r.second + "\n";
   }
-  write_file(p.out / name, header.empty() ? "" : header + "\n" + body);
+  return header.empty() ? "" : header + "\n" + body;
+}
+
+// Whether a merged table's header holds the corrections for many tests
+// (the shards ran with --fdr).
+bool corrected(const std::string& table) {
+  return has_fdr_columns(csv_fields(std::string_view(table).substr(0, table.find('\n'))));
 }
 
 }  // namespace
 
-void merge_summaries(const Plan& p) { merge_station_tables(p, "summary.csv"); }
+// The corrections are those of the merged rows, whatever the shards' own
+// were, so that a network gives the same ones however its shards ran.
+void merge_summaries(const Plan& p) {
+  std::string summary = merged_station_table(p, "summary.csv");
+  if (corrected(summary)) summary = with_fdr_columns(summary, "", "\n").summary;
+  write_file(p.out / "summary.csv", summary);
+}
 
-void merge_peak_tables(const Plan& p) { merge_station_tables(p, "peaks.csv"); }
+void merge_peak_tables(const Plan& p) {
+  std::string peaks = merged_station_table(p, "peaks.csv");
+  if (corrected(peaks))
+    peaks = with_fdr_columns(read_file(p.out / "summary.csv"), peaks, "\n").peaks;
+  write_file(p.out / "peaks.csv", peaks);
+}
 
 }  // namespace tarven::network

@@ -36,6 +36,7 @@ const col = {  // the columns by name, -1 for one the summary lacks
   lon: column('longitude'), elevation: column('elevation'), month: column('month'),
   period: column('period'), rsq: column('r_square'), s99: column('significant_99'),
   s95: column('significant_95'), p: data.significance ? column(data.significance) : -1,
+  q: data.q_value ? column(data.q_value) : -1,
 };
 const value = (r, c) => (c < 0 ? null : rows[r][c]);
 const num = (r, c) => {
@@ -133,9 +134,36 @@ const class_of = (p) => {
 };
 const class_bound = (k) => Math.exp(log_min + (log_max - log_min) * k / classes);
 const colour_of = (k) => (k < 0 ? kNoPeriod : kPalette[classes === 1 ? 3 : k]);
-const significance_of = (r) => {
-  const p = num(r, col.p);
-  return p < 0.01 ? 2 : p < 0.05 ? 1 : 0;
+// Each station's p-value with its months combined: Sidak's 1 - (1 - p)^k
+// for the smallest p of its k months that have one (NaN for none), and its
+// q-value over the stations when the summary has them (--fdr).
+const station_p = stations.map((st) => {
+  let smallest = NaN, k = 0;
+  for (const r of st.rows) {
+    const p = num(r, col.p);
+    if (Number.isNaN(p)) continue;
+    k += 1;
+    if (!(p >= smallest)) smallest = p;
+  }
+  if (k === 0) return NaN;
+  if (smallest >= 1) return 1;
+  return smallest <= 0 ? 0 : -Math.expm1(k * Math.log1p(-smallest));
+});
+const station_q = stations.map((st) => {
+  for (const r of st.rows) if (!Number.isNaN(num(r, col.q))) return num(r, col.q);
+  return NaN;
+});
+const most_months = stations.reduce((m, st) => Math.max(m, st.rows.length), 0);
+// What the station counts and marks are taken from, for the page's texts.
+const correction_text = most_months > 1
+  ? `, the station's months combined (Sidak's correction for the months tested)` : '';
+// A station's significance class (0 to 2) for its mark: its q-value at
+// false discovery rates of 5% and 10% when the summary has q-values, else
+// its combined p-value below 0.01 and 0.05.
+const kStationLevels = col.q >= 0 ? [0.05, 0.1] : [0.01, 0.05];
+const station_significance = (s) => {
+  const v = col.q >= 0 ? station_q[s] : station_p[s];
+  return v <= kStationLevels[0] ? 2 : v <= kStationLevels[1] ? 1 : 0;
 };
 
 // The rows that pass the filters, the order of the sorted column, and the

@@ -49,7 +49,7 @@ if (!by_id('coast').getAttribute('d'))
   by_id('map-hover').textContent = '(no coastlines: PLplot\'s map data was not found)';
 
 // Draws one mark per station that has a row passing the filters, coloured
-// by the period of its dominant row and sized by that row's p-value.
+// by the period of its dominant row and sized by the station's significance.
 const draw_marks = () => {
   const best = dominant_rows(keep);
   const groups = new Map();
@@ -58,7 +58,7 @@ const draw_marks = () => {
     const r = best[s], st = stations[s];
     if (r < 0 || !Number.isFinite(st.lat) || !Number.isFinite(st.lon)) continue;
     const cls = class_of(num(r, col.period));
-    const sig = cls < 0 ? 0 : significance_of(r);
+    const sig = cls < 0 ? 0 : station_significance(s);
     const radius = mark_radius * kSizes[sig];
     const key = sig * 100 + cls + 1;
     if (!groups.has(key)) groups.set(key, []);
@@ -117,11 +117,17 @@ const station_title = (s) => {
     item(colour_of(k), 5, 2, classes === 1 ? short(Math.exp(log_min))
       : `${short(class_bound(k))} to ${short(class_bound(k + 1))}`);
   item(kNoPeriod, 4, 0, 'none');
-  if (col.p >= 0) {
-    legend.appendChild(html_node('span', `Size: ${data.significance}`, 'title'));
-    item('#8a94a6', 7 * kSizes[2] / 1.5, 2, 'p < 0.01');
-    item('#8a94a6', 7 * kSizes[1] / 1.5, 1, 'p < 0.05');
-    item('#8a94a6', 7 * kSizes[0] / 1.5, 0, 'p \u2265 0.05');
+  if (col.q >= 0) {
+    legend.appendChild(html_node('span', `Size: the station's ${data.q_value}`, 'title'));
+    item('#8a94a6', 7 * kSizes[2] / 1.5, 2, 'false discovery rate 5%');
+    item('#8a94a6', 7 * kSizes[1] / 1.5, 1, '10%');
+    item('#8a94a6', 7 * kSizes[0] / 1.5, 0, 'q > 0.1');
+  } else if (col.p >= 0) {
+    legend.appendChild(html_node('span', `Size: the station's ${data.significance}` +
+      (most_months > 1 ? ', months combined' : ''), 'title'));
+    item('#8a94a6', 7 * kSizes[2] / 1.5, 2, 'p \u2264 0.01');
+    item('#8a94a6', 7 * kSizes[1] / 1.5, 1, 'p \u2264 0.05');
+    item('#8a94a6', 7 * kSizes[0] / 1.5, 0, 'p > 0.05');
   }
 }
 
@@ -185,16 +191,18 @@ const station_title = (s) => {
   label(12, middle, 'stations').setAttribute('transform', `rotate(-90 12 ${middle})`);
 }
 
-// The counts of the network: stations, rows, and those significant.
+// The counts of the network: stations, rows, and those significant, each
+// count by a station's value with its months combined, never by its best
+// month alone.
 {
-  let analysed = 0, n99 = 0, n95 = 0, p01 = 0, p05 = 0;
-  for (const st of stations) {
+  let analysed = 0, p01 = 0, p05 = 0, q05 = 0, q10 = 0;
+  stations.forEach((st, s) => {
     if (st.rows.some((r) => Number.isFinite(num(r, col.period)))) analysed += 1;
-    if (st.rows.some((r) => value(r, col.s99) === true)) n99 += 1;
-    if (st.rows.some((r) => value(r, col.s95) === true)) n95 += 1;
-    if (st.rows.some((r) => num(r, col.p) < 0.01)) p01 += 1;
-    if (st.rows.some((r) => num(r, col.p) < 0.05)) p05 += 1;
-  }
+    if (station_p[s] <= 0.01) p01 += 1;
+    if (station_p[s] <= 0.05) p05 += 1;
+    if (station_q[s] <= 0.05) q05 += 1;
+    if (station_q[s] <= 0.1) q10 += 1;
+  });
   const counts = by_id('counts');
   const part = (id, n) => {
     const b = html_node('b', String(n));
@@ -203,11 +211,19 @@ const station_title = (s) => {
   };
   counts.append(part('count-stations', stations.length), ' stations, ',
     part('count-rows', rows.length), ' rows (station and month), ',
-    part('count-analysed', analysed), ' analysed. Significant by Fisher\'s a-posteriori limits: ',
-    part('count-99', n99), ' stations at 99%, ', part('count-95', n95), ' at 95%.');
-  if (col.p >= 0 && data.significance !== 'fisher_p_value')
-    counts.append(` By ${data.significance}: `, part('count-p01', p01), ' with p < 0.01, ',
-      part('count-p05', p05), ' with p < 0.05.');
+    part('count-analysed', analysed), ' analysed.');
+  if (col.p >= 0)
+    counts.append(` By ${data.significance}${correction_text}, each station tested alone: `,
+      part('count-p01', p01), ' stations with p \u2264 0.01, ', part('count-p05', p05),
+      ' with p \u2264 0.05.');
+  if (col.q >= 0)
+    counts.append(' Among all stations, by Benjamini-Hochberg q-values of that p-value ' +
+      `(${data.q_value}): `, part('count-q05', q05),
+      ' stations significant at a false discovery rate of 5%, ', part('count-q10', q10),
+      ' at 10% (twice the level, for spatially correlated fields).');
+  else if (col.p >= 0)
+    counts.append(' Of many stations tested, some pass by chance alone (5% of them at p \u2264' +
+      ' 0.05): run with --fdr for the counts at a false discovery rate.');
 }
 
 // The header line: what the page shows and the tables beside it.
@@ -222,10 +238,24 @@ const station_title = (s) => {
     p.href = encodeURIComponent(data.peaks);
     source.append('; every listed peak in ', p);
   }
-  source.append('. Marks and histogram show each station\'s most significant month; a station' +
-    ' counts as significant when one of its months is.');
+  source.append('. Marks and histogram show the period of each station\'s most significant' +
+    ' month; the marks\' size and the counts its significance' + correction_text + '.');
   document.title = `Network overview: ${data.summary}`;
   by_id('significance-name').textContent = col.p >= 0 ? `(${data.significance})` : '';
   by_id('filter-significance').disabled = col.p < 0;
+  const choice = by_id('filter-significance');
+  const option = (v, text) => {
+    const o = html_node('option', text);
+    o.value = v;
+    choice.appendChild(o);
+  };
+  if (col.p >= 0 && most_months > 1) {
+    option('s0.05', 'station p \u2264 0.05, months combined');
+    option('s0.01', 'station p \u2264 0.01, months combined');
+  }
+  if (col.q >= 0) {
+    option('q0.05', 'station at a false discovery rate of 5%');
+    option('q0.1', 'station at a false discovery rate of 10%');
+  }
 }
 

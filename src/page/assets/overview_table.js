@@ -85,14 +85,20 @@ const apply_filters = () => {
   const text = by_id('filter-name').value.trim().toLowerCase();
   const lo = parseFloat(by_id('filter-period-min').value);
   const hi = parseFloat(by_id('filter-period-max').value);
-  const limit = parseFloat(by_id('filter-significance').value);
+  // A row's own p-value below a limit, or its station's combined p-value
+  // ('s') or q-value ('q') at most a limit.
+  const choice = by_id('filter-significance').value;
+  const by_station = choice[0] === 's' || choice[0] === 'q';
+  const limit = parseFloat(by_station ? choice.slice(1) : choice);
+  const station_value = choice[0] === 'q' ? station_q : station_p;
   for (let r = 0; r < rows.length; ++r) {
     let ok = text === '' || search_text[r].includes(text);
     if (ok && (!Number.isNaN(lo) || !Number.isNaN(hi))) {
       const p = num(r, col.period);
       ok = !Number.isNaN(p) && (Number.isNaN(lo) || p >= lo) && (Number.isNaN(hi) || p <= hi);
     }
-    if (ok && limit < 1) ok = num(r, col.p) < limit;
+    if (ok && by_station) ok = station_value[station_of_row[r]] <= limit;
+    else if (ok && limit < 1) ok = num(r, col.p) < limit;
     keep[r] = ok ? 1 : 0;
   }
   refresh_visible();

@@ -20,6 +20,9 @@ fisher_limits, fisher_p_value, f_p_value
     Fisher's (1929) significance limits for the largest R-square, Fisher's
     exact p-value of the largest of M R-squares, and the F-test p-value of
     one band chosen in advance.
+q_values
+    The Benjamini-Hochberg q-values of many stations' p-values, which
+    control the false discovery rate over a network.
 read_report, read_summary
     A report file (``.DFT``) or a run summary (``--summary``) as pandas
     objects.
@@ -32,7 +35,7 @@ from ._grid import periodogram_grid
 from ._periodogram import periodogram, phase_offset
 from ._red_noise import red_noise
 from ._reports import read_report, read_summary
-from ._statistics import f_p_value, fisher_limits, fisher_p_value
+from ._statistics import f_p_value, fisher_limits, fisher_p_value, q_values
 
 __version__ = _core.version.split(" ")[0]
 
@@ -44,6 +47,7 @@ __all__ = [
     "fisher_limits",
     "fisher_p_value",
     "f_p_value",
+    "q_values",
     "read_report",
     "read_summary",
 ]

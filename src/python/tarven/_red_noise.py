@@ -98,9 +98,13 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
         red-noise fields: ``ar1_rho`` (the persistence as the lag-one
         autocorrelation of neighbouring entries), ``ar1_tau`` (the
         persistence time, in time units; 0 for white noise) and
-        ``ar1_p_value`` (of the band of the largest R-square),
-        ``ar1_clamped`` (whether the persistence ran into its limit 0.9999,
-        as a trend or seasonal cycle left in the series makes it), with
+        ``ar1_p_value`` (of the band of the largest R-square, for a band
+        chosen in advance), ``ar1_max_p_value`` (the a-posteriori test of
+        the whole grid: the chance that such red noise gives some band a
+        ratio to its background at least as large as the series' largest,
+        without surrogates) and ``ar1_clamped`` (whether the persistence ran
+        into its limit 0.9999, as a trend or seasonal cycle left in the series
+        makes it), with
         ``monte_carlo`` also ``mc_max_p_value`` (the share of surrogates
         whose band that stands out most from its own fitted background
         stands out at least as much as the series' does) and
@@ -160,7 +164,8 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
     frame = series_frame(result, names, args)
     frame.attrs.update(ar1_rho=result["ar1_rho"], ar1_tau=result["ar1_tau"],
                        ar1_p_value=result["summary_ar1_p_value"],
-                       ar1_clamped=bool(result["ar1_clamped"]))
+                       ar1_clamped=bool(result["ar1_clamped"]),
+                       ar1_max_p_value=result["ar1_max_p_value"])
     if count:
         frame.attrs.update(mc_max_p_value=result["mc_max_p_value"],
                            mc_max_period=np.float32(result["mc_max_period"]))

@@ -2,7 +2,8 @@
 
 The spectrum's tests against white noise live here: Fisher's limits and
 exact p-value of the largest R-square, the F-test of one band (the test
-against red noise, which needs the series itself, is in _red_noise).
+against red noise, which needs the series itself, is in _red_noise); and
+the q-values of many stations' p-values.
 """
 import numpy as np
 
@@ -127,3 +128,35 @@ def f_p_value(r_square, nsel):
     3.4e-05
     """
     return _core.f_p_value(_r_squares(r_square), _counts("nsel", nsel, 4))
+
+
+def q_values(p_values):
+    """The Benjamini-Hochberg q-values of an array of p-values.
+
+    With the m p-values that are not NaN ranked rising, the q-value of
+    rank i is the smallest over the ranks j >= i of m p_(j) / j, at most
+    1: the stations whose q-value is at most ``a`` are the discoveries at
+    the false discovery rate ``a`` (Benjamini and Hochberg 1995), the
+    share of false ones among them expected at most ``a``. The numbers are
+    those of ``tarven --fdr``'s q-value columns, for the same p-values.
+
+    Parameters
+    ----------
+    p_values : array_like of float
+        One p-value per station (for a station of several months its
+        p-value with the months combined, as the summary's
+        ``*_station_p_value``); NaN for none, which keeps NaN and does not
+        count in m.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64, of the shape of ``p_values``.
+
+    Examples
+    --------
+    >>> q_values([0.01, 0.04, float("nan"), 0.03, 0.5]).round(3).tolist()
+    [0.04, 0.053, nan, 0.053, 0.5]
+    """
+    array = np.asarray(p_values, dtype=np.float64)
+    return np.asarray(_core.q_values(array.ravel().tolist()), dtype=np.float64).reshape(array.shape)
