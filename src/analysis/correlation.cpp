@@ -3,8 +3,9 @@
 
 #include <cmath>
 
+#include "base/run_stop.h"
 #include "input/observation_mask.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 

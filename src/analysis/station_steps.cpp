@@ -1,7 +1,7 @@
 #include "analysis/station_steps.h"
 
 #include "input/observation_mask.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "stats/mean_sd.h"
 
 namespace tarven {

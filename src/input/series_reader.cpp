@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/layout.h"
+#include "records/units.h"
 #include "tarven/constants.h"
 
 namespace tarven {

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "base/run_stop.h"
 #include "records/fields.h"
+#include "records/quoted_text.h"
 
 namespace tarven {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "records/record_layout.h"
+#include "records/quoted_text.h"
 #include "significance/ar1_surrogates.h"
 #include "tarven/version.h"
 

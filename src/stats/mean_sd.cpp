@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/units.h"
 
 namespace tarven {
 

@@ -21,7 +21,6 @@
 #include "import/folder/value_text.h"
 #include "import/netcdf/grid_file.h"
 #include "input/series_reader.h"
-#include "records/record_layout.h"
 #include "run/report.h"
 #include "tables/csv.h"
 #include "tarven/constants.h"

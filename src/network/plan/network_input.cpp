@@ -14,8 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "network/plan/fingerprint.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
 #include "run/parameter_file.h"
 #include "run/report.h"
 
