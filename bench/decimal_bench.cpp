@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
+#include "records/record_rows.h"
+#include "records/units.h"
 #include "tarven/kinds.h"
 
 namespace tarven {

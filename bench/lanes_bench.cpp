@@ -19,7 +19,7 @@
 #include "analysis/station_sums.h"
 #include "analysis/station_walk.h"
 #include "bench_station.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/run_stop.h"
 #include "page/overview_page.h"
-#include "records/record_layout.h"
 
 // Writes the page; the exit status is 0 when it is written, 1 otherwise.
 int main(int argc, char** argv) {

@@ -15,7 +15,7 @@
 #include "analysis/periodogram.h"
 #include "base/thread_count.h"
 #include "bench_station.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"
 

@@ -14,7 +14,7 @@
 #include "analysis/periodogram.h"
 #include "base/thread_count.h"
 #include "input/observation_mask.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "significance/red_noise.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"

@@ -16,13 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "classic_netcdf.h"
 #include "harness_support.h"
 #include "import/folder/run_folder.h"
 #include "import/netcdf/netcdf_source.h"
 #include "input/series_reader.h"
 #include "records/fields.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
+#include "records/statements.h"
+#include "records/units.h"
 #include "run/parameter_file.h"
 #include "run/run_driver.h"
 #include "tarven/constants.h"

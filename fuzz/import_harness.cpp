@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "harness.h"
 #include "harness_support.h"
 #include "import/csv/csv_source.h"
 #include "import/folder/run_folder.h"
 #include "import/ghcnm/ghcnm_source.h"
 #include "import/source/cf_time.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
 #include "run/report.h"
 #include "tarven/types.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "records/record_layout.h"
+#include "records/units.h"
 
 namespace tarven::tests {
 

@@ -1,7 +1,8 @@
 // The band grid of the periodogram.
 #include "analysis/band_grid.h"
 
-#include "records/record_layout.h"
+#include "records/layout.h"
+#include "records/units.h"
 
 namespace tarven {
 

@@ -3,12 +3,31 @@
 
 #include <cmath>
 
+#include "base/run_stop.h"
 #include "input/observation_mask.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 
 namespace tarven {
+namespace {
+
+// The mask (COUNT the values it selects), mean and standard deviation of
+// one series of the pair.
+void series_moments(Ref1<REAL> V, const INT& NDATA, const REAL& XMISS, const LOGICAL& USEMSK,
+                    Ref1<LOGICAL> MASK, INT& COUNT, REAL& AVG, REAL& SD) {
+  GETMSK(V, NDATA, XMISS, USEMSK, MASK, COUNT);
+  GETMN(V, MASK, NDATA, USEMSK, AVG);
+  GETSD(V, MASK, NDATA, USEMSK, AVG, SD);
+}
+
+// The sum of the products of the deviations with the pair (X, Y) added.
+REAL add_product(const REAL& SUM, const REAL& X, const REAL& Y, const REAL& AVGX,
+                 const REAL& AVGY) {
+  return static_cast<REAL>((XREAL(Y) - XREAL(AVGY)) * (XREAL(X) - XREAL(AVGX)) + XREAL(SUM));
+}
+
+}  // namespace
 
 // Product-moment correlation CORR of X and Y with its probable error PERR,
 // the means and population standard deviations of both series over the pairs
@@ -29,30 +48,18 @@ void GETCOR(const REAL& XMISS, const INT& NDATA, const LOGICAL& USEMSK, Ref1<REA
       }
     }
     INT NCOUNT = 0;
-    GETMSK(X, NDATA, XMISS, USEMSK, MASKX, NCOUNT);
-    GETMN(X, MASKX, NDATA, USEMSK, AVGX);
-    GETSD(X, MASKX, NDATA, USEMSK, AVGX, SDX);
-    GETMSK(Y, NDATA, XMISS, USEMSK, MASKY, NCOUNT);
-    GETMN(Y, MASKY, NDATA, USEMSK, AVGY);
-    GETSD(Y, MASKY, NDATA, USEMSK, AVGY, SDY);
+    series_moments(X, NDATA, XMISS, USEMSK, MASKX, NCOUNT, AVGX, SDX);
+    series_moments(Y, NDATA, XMISS, USEMSK, MASKY, NCOUNT, AVGY, SDY);
     for (INT I = 1; I <= NDATA; ++I) {
       if (MASKX(I)) {
         NPAIR = NPAIR + 1;
-        CORR = static_cast<REAL>((XREAL(Y(I)) - XREAL(AVGY)) * (XREAL(X(I)) - XREAL(AVGX)) +
-                                 XREAL(CORR));
+        CORR = add_product(CORR, X(I), Y(I), AVGX, AVGY);
       }
     }
   } else {
-    GETMSK(X, NDATA, XMISS, USEMSK, MASKX, NPAIR);
-    GETMN(X, MASKX, NDATA, USEMSK, AVGX);
-    GETSD(X, MASKX, NDATA, USEMSK, AVGX, SDX);
-    GETMSK(Y, NDATA, XMISS, USEMSK, MASKY, NPAIR);
-    GETMN(Y, MASKY, NDATA, USEMSK, AVGY);
-    GETSD(Y, MASKY, NDATA, USEMSK, AVGY, SDY);
-    for (INT I = 1; I <= NDATA; ++I) {
-      CORR = static_cast<REAL>((XREAL(Y(I)) - XREAL(AVGY)) * (XREAL(X(I)) - XREAL(AVGX)) +
-                               XREAL(CORR));
-    }
+    series_moments(X, NDATA, XMISS, USEMSK, MASKX, NPAIR, AVGX, SDX);
+    series_moments(Y, NDATA, XMISS, USEMSK, MASKY, NPAIR, AVGY, SDY);
+    for (INT I = 1; I <= NDATA; ++I) CORR = add_product(CORR, X(I), Y(I), AVGX, AVGY);
     NPAIR = NDATA;
   }
 

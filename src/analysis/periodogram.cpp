@@ -17,7 +17,8 @@
 #include "analysis/literal_walk.h"
 #include "analysis/nyquist.h"
 #include "analysis/station_walk.h"
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/units.h"
 
 namespace tarven {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "input/observation_mask.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "stats/mean_sd.h"
 
 namespace tarven {

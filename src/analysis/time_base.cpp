@@ -1,7 +1,9 @@
 // Julian day numbers and the phase-reference offset of a station.
 #include "analysis/time_base.h"
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/layout.h"
+#include "records/units.h"
 
 namespace tarven {
 

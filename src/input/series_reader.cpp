@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/layout.h"
+#include "records/units.h"
 #include "tarven/constants.h"
 
 namespace tarven {
@@ -77,6 +79,16 @@ namespace {
   stop();
 }
 
+// The value RDDAT stores for month M of the record of IYEAR, read as DATIN:
+// XFILL for a missing value, else DATIN scaled and raised to EXPON.
+REAL stored_value(const INT& IVAR, const LOGICAL& LONG, const REAL& FACTOR, const REAL& EXPON,
+                  const REAL& XFILL, const REAL& DATIN, const INT& IYEAR, const INT& M) {
+  if (MISSNG(IVAR, DATIN)) return XFILL;
+  REAL VALUE = 0;
+  if (!scale_value(LONG, FACTOR, EXPON, DATIN, VALUE)) NEGEXP(IYEAR, M, VALUE);
+  return VALUE;
+}
+
 }  // namespace
 
 // Reads the station's years from NFIRST (narrowed to NYFST) up to the record
@@ -140,13 +152,7 @@ void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& LUNIN, const REAL& XMI
       for (INT M = 1; M <= 12; ++M) {
         INT K = 12 * (NYR - 1) + M;
         if (K > NMAX) TOOMNY(NMAX, IYEAR);
-        if (MISSNG(IVAR, DATIN(M))) {
-          OBSD(K) = XFILL;
-        } else {
-          REAL VALUE = 0;
-          if (!scale_value(LONG, FACTOR, EXPON, DATIN(M), VALUE)) NEGEXP(IYEAR, M, VALUE);
-          OBSD(K) = VALUE;
-        }
+        OBSD(K) = stored_value(IVAR, LONG, FACTOR, EXPON, XFILL, DATIN(M), IYEAR, M);
         TIME(K) = REAL(XREAL(NFIRST) + XREAL(12) * (XREAL(IYEAR) - XREAL(NFIRST)) + XREAL(M - 1));
         NDATA = NDATA + 1;
       }
@@ -154,13 +160,7 @@ void RDDAT(const INT& LUNOUT, const INT& NMAX, const INT& LUNIN, const REAL& XMI
       // One month: each month of the range overwrites element NYR.
       if (NYR > NMAX) TOOMNY(NMAX, IYEAR);
       for (INT M = MBEG; M <= MEND; ++M) {
-        if (MISSNG(IVAR, DATIN(M))) {
-          OBSD(NYR) = XFILL;
-        } else {
-          REAL VALUE = 0;
-          if (!scale_value(LONG, FACTOR, EXPON, DATIN(M), VALUE)) NEGEXP(IYEAR, M, VALUE);
-          OBSD(NYR) = VALUE;
-        }
+        OBSD(NYR) = stored_value(IVAR, LONG, FACTOR, EXPON, XFILL, DATIN(M), IYEAR, M);
         free_write({" (RDDAT)  READING DATA:", IYEAR, NYR, M});
       }
       TIME(NYR) = REAL(IYEAR);

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/layout.h"
 #include "tarven/kinds.h"
 #include "tarven/types.h"
 

@@ -1,7 +1,8 @@
 // Labels of the variable and the period for the report heading.
 #include "input/variable_labels.h"
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/units.h"
 
 namespace tarven {
 namespace {

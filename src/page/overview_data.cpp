@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/run_stop.h"
 #include "input/file_names.h"
 #include "input/variable_labels.h"
-#include "records/record_layout.h"
 #include "tables/csv.h"
 
 namespace tarven {

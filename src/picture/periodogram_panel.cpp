@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "picture/broken_line.h"
 #include "picture/plplot_loading.h"
 #include "picture/red_noise_plot.h"
 
@@ -160,22 +161,15 @@ void draw_curves(const PeriodogramPicture& p, const PlotRanges& r, int noise_col
                  const PanelLayout& layout) {
   plcol0(kCurve);
   plwidth(1.4);
-  std::vector<PLFLT> xs, ys;
-  auto flush = [&] {
-    if (xs.size() >= 2) plline(PLINT(xs.size()), xs.data(), ys.data());
-    if (xs.size() == 1) plpoin(1, xs.data(), ys.data(), 1);
-    xs.clear();
-    ys.clear();
-  };
+  BrokenLine curve(1);
   for (std::size_t k = 0; k < r.bands(); ++k) {
     if (!r.drawn(k)) {
-      flush();
+      curve.break_here();
       continue;
     }
-    xs.push_back(r.axis.at(r.frequency[k]));
-    ys.push_back(r.scale.at(r.r_square[k]));
+    curve.add(r.axis.at(r.frequency[k]), r.scale.at(r.r_square[k]));
   }
-  flush();
+  curve.break_here();
   if (r.red_noise) {
     draw_red_noise(p, r.axis, r.scale, noise_colour);
     double legend_w = 0, legend_h = 0;

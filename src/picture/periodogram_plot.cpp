@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/run_stop.h"
 #include "picture/periodogram_layout.h"
 #include "picture/periodogram_panel.h"
 #include "picture/plplot_loading.h"
 #include "picture/red_noise_plot.h"
 #include "picture/series_panel.h"
-#include "records/record_layout.h"
 
 namespace tarven {
 namespace {

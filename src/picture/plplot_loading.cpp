@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
 
 namespace tarven {
 namespace {

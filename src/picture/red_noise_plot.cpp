@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "picture/broken_line.h"
+
 namespace tarven {
 namespace {
 
@@ -36,22 +38,16 @@ std::vector<Curve> curves(const PeriodogramPicture& p) {
 // finite or have no place on the axes.
 void draw_curve(const PeriodogramPicture& p, const FrequencyAxis& axis, const RSquareAxis& scale,
                 const std::vector<double>& y) {
-  std::vector<PLFLT> xs, ys;
-  auto flush = [&] {
-    if (xs.size() >= 2) plline(PLINT(xs.size()), xs.data(), ys.data());
-    xs.clear();
-    ys.clear();
-  };
+  BrokenLine curve;
   const std::size_t n = std::min(p.frequency.size(), y.size());
   for (std::size_t k = 0; k < n; ++k) {
     if (!axis.shows(p.frequency[k]) || !std::isfinite(y[k])) {
-      flush();
+      curve.break_here();
       continue;
     }
-    xs.push_back(axis.at(p.frequency[k]));
-    ys.push_back(scale.at(y[k]));
+    curve.add(axis.at(p.frequency[k]), scale.at(y[k]));
   }
-  flush();
+  curve.break_here();
 }
 
 }  // namespace

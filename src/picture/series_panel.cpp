@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "picture/broken_line.h"
+
 namespace tarven {
 namespace {
 
@@ -82,22 +84,15 @@ void draw_series_values(const PeriodogramPicture& p, int colour) {
   const std::size_t n = std::min(p.series_time.size(), p.series_value.size());
   plcol0(colour);
   plwidth(1.0);
-  std::vector<PLFLT> xs, ys;
-  auto flush = [&] {
-    if (xs.size() >= 2) plline(PLINT(xs.size()), xs.data(), ys.data());
-    if (xs.size() == 1) plpoin(1, xs.data(), ys.data(), 17);
-    xs.clear();
-    ys.clear();
-  };
+  BrokenLine series(17);
   for (std::size_t k = 0; k < n; ++k) {
     if (!std::isfinite(p.series_time[k]) || !std::isfinite(p.series_value[k])) {
-      flush();
+      series.break_here();
       continue;
     }
-    xs.push_back(time_place(p, p.series_time[k]));
-    ys.push_back(p.series_value[k]);
+    series.add(time_place(p, p.series_time[k]), p.series_value[k]);
   }
-  flush();
+  series.break_here();
 }
 
 // The fitted wave across the panel's time range, sampled finely enough to

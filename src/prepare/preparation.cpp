@@ -2,7 +2,7 @@
 // options that ask for it and its names.
 #include "prepare/preparation.h"
 
-#include "records/record_layout.h"
+#include "records/quoted_text.h"
 
 namespace tarven {
 

@@ -15,7 +15,7 @@
 
 #include "analysis/time_base.h"
 #include "periodogram_call.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "red_noise_call.h"
 #include "run/run_driver.h"
 #include "significance/ar1_surrogates.h"

@@ -12,9 +12,10 @@
 #include "analysis/band_grid.h"
 #include "analysis/periodogram.h"
 #include "analysis/station_steps.h"
+#include "base/run_stop.h"
 #include "base/thread_count.h"
 #include "base/thread_team.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "significance/p_values.h"
 #include "tarven/types.h"
 

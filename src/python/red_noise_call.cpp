@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/run_stop.h"
 #include "base/thread_count.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "run/extra_outputs.h"
 #include "significance/red_noise.h"
 #include "tables/tables.h"

@@ -1,6 +1,8 @@
 // Free-form records and in-memory application of layouts.
+#include "records/free_form.h"
+
 #include "records/fields.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
 #include "records/statements.h"
 
 namespace tarven {

@@ -1,13 +1,16 @@
 // Records formatted into memory, and rows formatted on threads and written
 // in order.
+#include "records/record_rows.h"
+
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 #include "base/thread_team.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
 #include "records/statements.h"
+#include "records/units.h"
 
 namespace tarven {
 namespace {

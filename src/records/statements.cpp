@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "base/run_stop.h"
 #include "records/fields.h"
+#include "records/quoted_text.h"
 
 namespace tarven {
 namespace {
@@ -28,6 +30,20 @@ std::string descriptor(const Layout::Step& s) {
                          " given a value of another kind");
 }
 
+// True when a value of kind k is what the data descriptor op converts: I
+// an INT, F and G a REAL, A a text, L a LOGICAL (Item::Kind or Dest::Kind).
+template <class Kind>
+bool converts(Layout::Op op, Kind k) {
+  switch (op) {
+    case Layout::I: return k == Kind::Int;
+    case Layout::F:
+    case Layout::G: return k == Kind::Real;
+    case Layout::A: return k == Kind::Chars;
+    case Layout::L: return k == Kind::Logical;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void write_statement(const Layout& layout, std::initializer_list<Item> items, RecordSink& sink) {
@@ -37,6 +53,7 @@ void write_statement(const Layout& layout, std::initializer_list<Item> items, Re
   for (const Layout::Step& s : layout.steps()) {
     bool data = s.op >= Layout::I;
     if (data && next == items.end()) break;
+    if (data && !converts(s.op, next->kind())) mismatch(layout, s);
     switch (s.op) {
       case Layout::Lit: rec += s.text; break;
       case Layout::Skip: rec.append(s.w, ' '); break;
@@ -44,26 +61,11 @@ void write_statement(const Layout& layout, std::initializer_list<Item> items, Re
         sink.record(rec);
         rec.clear();
         break;
-      case Layout::I:
-        if (next->kind() != Item::Int) mismatch(layout, s);
-        put_I(rec, next++->i(), s.w);
-        break;
-      case Layout::F:
-        if (next->kind() != Item::Real) mismatch(layout, s);
-        put_F(rec, next++->r(), s.w, s.d);
-        break;
-      case Layout::G:
-        if (next->kind() != Item::Real) mismatch(layout, s);
-        put_G(rec, next++->r(), s.w, s.d);
-        break;
-      case Layout::A:
-        if (next->kind() != Item::Chars) mismatch(layout, s);
-        put_A(rec, next++->s(), s.w);
-        break;
-      case Layout::L:
-        if (next->kind() != Item::Logical) mismatch(layout, s);
-        put_L(rec, next++->l(), s.w);
-        break;
+      case Layout::I: put_I(rec, next++->i(), s.w); break;
+      case Layout::F: put_F(rec, next++->r(), s.w, s.d); break;
+      case Layout::G: put_G(rec, next++->r(), s.w, s.d); break;
+      case Layout::A: put_A(rec, next++->s(), s.w); break;
+      case Layout::L: put_L(rec, next++->l(), s.w); break;
     }
   }
   if (next != items.end())
@@ -101,25 +103,14 @@ bool read_statement(const Layout& layout, std::initializer_list<Dest> dests, Rec
           field.replace(0, have.size(), have);
         }
         const Dest& d = *next++;
+        if (!converts(s.op, d.kind())) mismatch(layout, s);
         bool ok = true;
         switch (s.op) {
-          case Layout::I:
-            if (d.kind() != Dest::Int) mismatch(layout, s);
-            ok = get_I(field, d.i(), why);
-            break;
-          case Layout::F:
-            if (d.kind() != Dest::Real) mismatch(layout, s);
-            ok = get_F(field, s.d, d.r(), why);
-            break;
-          case Layout::L:
-            if (d.kind() != Dest::Logical) mismatch(layout, s);
-            ok = get_L(field, d.l(), why);
-            break;
-          case Layout::A:
-            if (d.kind() != Dest::Chars) mismatch(layout, s);
-            get_A(field, d.chars(), d.length());
-            break;
-          default: mismatch(layout, s);
+          case Layout::I: ok = get_I(field, d.i(), why); break;
+          case Layout::F: ok = get_F(field, s.d, d.r(), why); break;
+          case Layout::L: ok = get_L(field, d.l(), why); break;
+          case Layout::A: get_A(field, d.chars(), d.length()); break;
+          default: mismatch(layout, s);  // G is for output only
         }
         if (!ok) {
           std::string_view shown = pos < rec.size() ? rec.substr(pos, s.w) : std::string_view();

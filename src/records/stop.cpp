@@ -1,7 +1,9 @@
 // The end of a run: what a stop writes, and the closing of its files.
+#include "records/stop.h"
+
 #include <string>
 
-#include "records/record_layout.h"
+#include "records/units.h"
 
 namespace tarven {
 

@@ -1,4 +1,6 @@
 // The unit table: files connected to unit numbers, and the console.
+#include "records/units.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,8 +12,11 @@
 #include <string>
 
 #include "base/new_file.h"
+#include "base/run_stop.h"
 #include "records/fields.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
+#include "records/record_rows.h"
 #include "records/statements.h"
 
 namespace tarven {

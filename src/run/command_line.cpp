@@ -9,7 +9,7 @@
 #include <string>
 
 #include "prepare/preparation.h"
-#include "records/record_layout.h"
+#include "records/quoted_text.h"
 #include "significance/ar1_surrogates.h"
 #include "tarven/version.h"
 

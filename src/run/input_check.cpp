@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/units.h"
 #include "run/parameter_file.h"
 #include "run/series_check.h"
 #include "run/setting_check.h"

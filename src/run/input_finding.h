@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
 
 namespace tarven {
 

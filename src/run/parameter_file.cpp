@@ -1,6 +1,8 @@
 #include "run/parameter_file.h"
 
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
+#include "records/units.h"
 
 namespace tarven {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "records/record_layout.h"
+#include "records/layout.h"
 #include "tarven/types.h"
 
 namespace tarven {

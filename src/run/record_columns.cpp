@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "records/record_layout.h"
+#include "records/layout.h"
 
 namespace tarven {
 

@@ -1,7 +1,9 @@
 #include "run/report.h"
 
 #include "base/thread_count.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
+#include "records/record_rows.h"
+#include "records/units.h"
 #include "stats/significance.h"
 
 namespace tarven {

@@ -6,7 +6,8 @@
 #include <ctime>
 
 #include "input/file_names.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
+#include "records/units.h"
 
 namespace tarven {
 namespace {

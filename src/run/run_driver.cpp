@@ -11,12 +11,15 @@
 #include "analysis/station_steps.h"
 #include "analysis/time_base.h"
 #include "base/new_file.h"
+#include "base/run_stop.h"
 #include "base/thread_count.h"
 #include "base/thread_team.h"
 #include "input/file_names.h"
 #include "input/series_reader.h"
 #include "input/variable_labels.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
+#include "records/stop.h"
+#include "records/units.h"
 #include "run/command_line.h"
 #include "run/extra_outputs.h"
 #include "run/input_check.h"
@@ -55,7 +58,7 @@ struct Run {
   INT MOLST = 0;
   INT NFIRST = 0;  // the station's years: the parameter file's, narrowed by RDDAT
   INT NLAST = 0;
-  double removed_share = 0;  // the share of the variance the series' preparation removed
+  double removed_share = 0;        // the share of the variance the series' preparation removed
   ExtraOutputs* extras = nullptr;  // the files asked for besides the reports
   StationLimits limits;            // the most values and frequencies of a station
 };

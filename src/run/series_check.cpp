@@ -8,7 +8,8 @@
 #include "analysis/band_grid.h"
 #include "analysis/station_steps.h"
 #include "input/series_reader.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
+#include "records/quoted_text.h"
 #include "run/record_columns.h"
 #include "run/series_walk.h"
 

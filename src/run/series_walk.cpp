@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "base/run_stop.h"
 #include "input/series_reader.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
 #include "run/input_finding.h"
 
 namespace tarven {

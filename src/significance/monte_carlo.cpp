@@ -10,8 +10,8 @@
 #include <string>
 
 #include "analysis/periodogram.h"
+#include "base/run_stop.h"
 #include "base/thread_count.h"
-#include "records/record_layout.h"
 #include "significance/ar1_surrogates.h"
 #include "significance/worker_processes.h"
 #include "tarven/constants.h"

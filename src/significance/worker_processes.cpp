@@ -18,8 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "base/thread_count.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 
 namespace tarven {
 namespace {

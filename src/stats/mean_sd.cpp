@@ -3,29 +3,41 @@
 
 #include <cmath>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/units.h"
 
 namespace tarven {
+namespace {
+
+// Calls add(OBSD(I)) for the flagged values in order (for every value when
+// USEMSK is false) and returns how many there were.
+template <class Add>
+INT add_selected(Ref1<REAL> OBSD, Ref1<LOGICAL> MASK, const INT& NDATA, const LOGICAL& USEMSK,
+                 Add add) {
+  if (!USEMSK) {
+    for (INT I = 1; I <= NDATA; ++I) add(OBSD(I));
+    return NDATA;
+  }
+  INT N = 0;
+  for (INT I = 1; I <= NDATA; ++I) {
+    if (MASK(I)) {
+      N = N + 1;
+      add(OBSD(I));
+    }
+  }
+  return N;
+}
+
+}  // namespace
 
 // Mean of the flagged values (of every value when USEMSK is false); AVG is
 // the 32-bit running sum; stops the run when no value counts.
 void GETMN(Ref1<REAL> OBSD, Ref1<LOGICAL> MASK, const INT& NDATA, const LOGICAL& USEMSK,
            REAL& AVG) {
-  INT N = 0;
   AVG = 0.0f;
-  if (USEMSK) {
-    for (INT I = 1; I <= NDATA; ++I) {
-      if (MASK(I)) {
-        N = N + 1;
-        AVG = static_cast<REAL>(XREAL(OBSD(I)) + XREAL(AVG));
-      }
-    }
-  } else {
-    for (INT I = 1; I <= NDATA; ++I) {
-      AVG = static_cast<REAL>(XREAL(OBSD(I)) + XREAL(AVG));
-    }
-    N = NDATA;
-  }
+  const INT N = add_selected(OBSD, MASK, NDATA, USEMSK, [&AVG](const REAL& V) {
+    AVG = static_cast<REAL>(XREAL(V) + XREAL(AVG));
+  });
   if (N < 1) {
     free_write({" ***** ERROR ***** (GETMN): NO DATA VALUES"});
     stop();
@@ -38,23 +50,11 @@ void GETMN(Ref1<REAL> OBSD, Ref1<LOGICAL> MASK, const INT& NDATA, const LOGICAL&
 // values.
 void GETSD(Ref1<REAL> OBSD, Ref1<LOGICAL> MASK, const INT& NDATA, const LOGICAL& USEMSK,
            const REAL& AVG, REAL& SD) {
-  INT N = 0;
   SD = 0.0f;
-  if (USEMSK) {
-    for (INT I = 1; I <= NDATA; ++I) {
-      if (MASK(I)) {
-        N = N + 1;
-        const XREAL DIFF = XREAL(OBSD(I)) - XREAL(AVG);
-        SD = static_cast<REAL>(DIFF * DIFF + XREAL(SD));
-      }
-    }
-  } else {
-    for (INT I = 1; I <= NDATA; ++I) {
-      const XREAL DIFF = XREAL(OBSD(I)) - XREAL(AVG);
-      SD = static_cast<REAL>(DIFF * DIFF + XREAL(SD));
-    }
-    N = NDATA;
-  }
+  const INT N = add_selected(OBSD, MASK, NDATA, USEMSK, [&SD, &AVG](const REAL& V) {
+    const XREAL DIFF = XREAL(V) - XREAL(AVG);
+    SD = static_cast<REAL>(DIFF * DIFF + XREAL(SD));
+  });
   if (N < 2) {
     free_write({" ***** ERROR ***** (GETSD): LESS THAN 2 VALUES"});
     stop();

@@ -3,7 +3,9 @@
 
 #include <vector>
 
-#include "records/record_layout.h"
+#include "records/layout.h"
+#include "records/record_rows.h"
+#include "records/units.h"
 #include "tarven/constants.h"
 
 namespace tarven {

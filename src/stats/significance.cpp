@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "records/record_layout.h"
+#include "records/layout.h"
+#include "records/units.h"
 
 namespace tarven {
 

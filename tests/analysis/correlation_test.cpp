@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
 #include "tarven/constants.h"
 #include "test_support.h"
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "input/observation_mask.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
 #include "stats/mean_sd.h"
 #include "tarven/constants.h"
 #include "tarven/types.h"

@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "analysis/nyquist.h"
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/free_form.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/harness.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
 
 namespace tarven {
 namespace {

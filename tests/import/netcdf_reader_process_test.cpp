@@ -3,6 +3,8 @@
 // naming the file, and SIGINT, SIGTERM and SIGHUP end the import at once,
 // leaving no folder and no reader behind.  The test hook of the reader
 // (TARVEN_TEST_NETCDF_READER) stands for the library's faults.
+#include "import/netcdf/netcdf_reader_process.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,18 +23,6 @@ namespace tarven::tests {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // tarven-import netcdf g.nc --var tas --out run started in dir with the
 // extra environment, its output in .stdout and .stderr.
@@ -91,10 +81,12 @@ TEST(NetcdfReaderProcess, ACrashOrARunawayAllocationOfTheLibraryIsAnErrorNamingT
        "tarven-import: file \"g.nc\": the NetCDF library crashed reading it (Segmentation "
        "fault); the file is damaged or holds what the library cannot read\n"},
       {"allocate",
-       kSanitized ? std::string("tarven-import: file \"g.nc\": its reader process failed")
-                  : "tarven-import: file \"g.nc\": reading it needs more memory than its sizes "
-                    "explain (1000 MiB may go to its values, TARVEN_IMPORT_MEMORY=MiB gives "
-                    "more); the file is damaged or holds what the NetCDF library cannot read\n"},
+       import::kReaderMemoryLimited
+           ? std::string("tarven-import: file \"g.nc\": reading it needs more memory than its "
+                         "sizes explain (1000 MiB may go to its values, TARVEN_IMPORT_MEMORY=MiB "
+                         "gives more); the file is damaged or holds what the NetCDF library "
+                         "cannot read\n")
+           : "tarven-import: file \"g.nc\": its reader process failed"},
   };
   for (const auto& e : kExpect) {
     SCOPED_TRACE(e.hook);

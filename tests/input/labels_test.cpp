@@ -1,8 +1,8 @@
 // Labels of the variable and the period.
 #include <gtest/gtest.h>
 
+#include "base/run_stop.h"
 #include "input/variable_labels.h"
-#include "records/record_layout.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
+#include "records/layout.h"
+#include "records/units.h"
 #include "tarven/constants.h"
 #include "test_support.h"
 

@@ -15,7 +15,7 @@
 #include "csv_reader.h"
 #include "page/coastlines.h"
 #include "page/overview_data.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
 #include "run_fixture.h"
 
 namespace tarven::tests {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "decimal_reference.h"
+#include "records/free_form.h"
 
 namespace tarven {
 namespace {

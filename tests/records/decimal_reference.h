@@ -14,7 +14,7 @@
 
 #include "records/decimal.h"
 #include "records/fields.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
 
 namespace tarven::tests {
 

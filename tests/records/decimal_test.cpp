@@ -11,6 +11,7 @@
 #include <string>
 
 #include "decimal_reference.h"
+#include "records/free_form.h"
 
 namespace tarven {
 namespace {

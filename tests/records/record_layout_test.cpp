@@ -1,7 +1,5 @@
 // Layout strings: field rendering, field input, statements, console framing,
 // free-form lines and the stop of the run.
-#include "records/record_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "records/fields.h"
+#include "records/free_form.h"
+#include "records/layout.h"
+#include "records/record_rows.h"
+#include "records/statements.h"
+#include "records/stop.h"
+#include "records/units.h"
 #include "test_support.h"
 
 namespace tarven {

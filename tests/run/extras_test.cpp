@@ -9,7 +9,7 @@
 #include <set>
 
 #include "csv_reader.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
 #include "run_fixture.h"
 
 namespace tarven::tests {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "input_check_fixture.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
 #include "run/record_columns.h"
 #include "run/report.h"
 

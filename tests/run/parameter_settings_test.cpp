@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "records/record_layout.h"
+#include "base/run_stop.h"
 #include "run/parameter_file.h"
 
 namespace tarven {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -16,7 +16,7 @@
 #include "analysis/periodogram.h"
 #include "base/thread_count.h"
 #include "input/observation_mask.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "significance/ar1_surrogates.h"
 #include "significance/p_values.h"
 #include "significance/worker_processes.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/units.h"
 #include "test_support.h"
 
 namespace tarven {

@@ -9,8 +9,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/run_stop.h"
 #include "import/source/source_series.h"
-#include "records/record_layout.h"
+#include "records/layout.h"
 #include "run/parameter_file.h"
 #include "tables/csv.h"
 

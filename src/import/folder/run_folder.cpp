@@ -21,7 +21,6 @@
 #include "import/folder/value_text.h"
 #include "import/netcdf/grid_file.h"
 #include "input/series_reader.h"
-#include "records/record_layout.h"
 #include "run/report.h"
 #include "tables/csv.h"
 #include "tarven/constants.h"
@@ -148,14 +147,19 @@ class FolderGuard {
   bool complete_ = false;
 };
 
-}  // namespace
-
-RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderRequest& request) {
-  RunFolderSummary summary;
-
-  // The stations with a value, their years and numbers.
+// The stations of the source with a value, with their years and numbers.
+struct StationsToWrite {
   std::vector<const SourceStation*> stations;
-  std::vector<std::pair<INT, INT>> years;
+  std::vector<std::pair<INT, INT>> years;  // the first and last year of each
+  std::vector<INT> numbers;
+};
+
+// Picks the stations with a value (counting those without in summary);
+// years that do not fit the station list are an ImportError named by where
+// the year came from, and a source without a value is one too.
+StationsToWrite stations_with_values(const SourceSet& source, const RunFolderRequest& request,
+                                     RunFolderSummary& summary) {
+  StationsToWrite w;
   for (const SourceStation& s : source.stations) {
     INT first = 0, last = 0;
     if (!value_years(s, first, last)) {
@@ -163,75 +167,87 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
       continue;
     }
     if (first < 0 || last > 9999) {
-      // Named by where the year that does not fit came from.
       std::string origin = request.source;
       for (const SourceYear& y : s.years)
         if (y.year == (first < 0 ? first : last) && !y.origin.empty()) origin = y.origin;
       throw ImportError(origin + ": station " + s.id + ": years " + std::to_string(first) + "-" +
                         std::to_string(last) + " do not fit the station list's four columns");
     }
-    stations.push_back(&s);
-    years.emplace_back(first, last);
+    w.stations.push_back(&s);
+    w.years.emplace_back(first, last);
   }
-  if (stations.empty()) throw ImportError(request.source + ": no station has a value");
-  const std::vector<INT> numbers = station_numbers(stations);
-  // The station list, every record checked before anything is written.
+  if (w.stations.empty()) throw ImportError(request.source + ": no station has a value");
+  w.numbers = station_numbers(w.stations);
+  return w;
+}
+
+// The station list, every record checked before anything is written.
+std::string station_list_text(const StationsToWrite& w) {
   std::string list;
-  for (std::size_t k = 0; k < stations.size(); ++k)
-    list += station_record(numbers[k], years[k].first, years[k].second, *stations[k]) + "\r\n";
-  summary.stations = stations.size();
-  summary.first_year = years.front().first;
-  summary.last_year = years.front().second;
-  for (const auto& [first, last] : years) {
+  for (std::size_t k = 0; k < w.stations.size(); ++k)
+    list +=
+        station_record(w.numbers[k], w.years[k].first, w.years[k].second, *w.stations[k]) + "\r\n";
+  return list;
+}
+
+// Counts the stations in summary and sets the years they span together.
+void count_stations_and_years(const StationsToWrite& w, RunFolderSummary& summary) {
+  summary.stations = w.stations.size();
+  summary.first_year = w.years.front().first;
+  summary.last_year = w.years.front().second;
+  for (const auto& [first, last] : w.years) {
     summary.first_year = std::min(summary.first_year, first);
     summary.last_year = std::max(summary.last_year, last);
   }
+}
 
-  // The settings, checked as the run checks them.
+// The default settings with the request's --set values, checked as the run
+// checks them: every setting must fit its field and read back, and settings
+// that would stop the run are an ImportError that lists them.
+RUNPARMS checked_settings(const RunFolderRequest& request, const SourceSet& source,
+                          const RunFolderSummary& summary) {
   RUNPARMS P = default_settings(request, source, summary.first_year, summary.last_year,
-                                INT(stations.size()));
+                                INT(summary.stations));
   for (const auto& [name, value] : request.settings) apply_setting(P, name, value);
   const std::vector<std::string> problems = setting_problems(P);
-  setting_records(P);  // every setting must fit its field and read back
+  setting_records(P);
   if (!problems.empty()) {
     std::string m = "the settings would stop the run:";
     for (const std::string& p : problems) m += "\n  " + p;
     throw ImportError(m);
   }
+  return P;
+}
 
-  // The folder, built under a temporary name beside it (DIR.incomplete-PID)
-  // and removed again if anything fails; it takes its name only when whole,
-  // so that no stop, not even a kill, leaves a part of it under that name.
-  const fs::path dir = out_folder(request.out);
+// Creates the folder that is built under a temporary name beside dir
+// (DIR.incomplete-PID); dir itself must not exist.
+fs::path make_building_folder(const fs::path& dir, const std::string& out) {
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) == 0) throw folder_exists(request.out);
+  if (::lstat(dir.c_str(), &st) == 0) throw folder_exists(out);
   const fs::path building = dir.string() + ".incomplete-" + std::to_string(::getpid());
   if (::mkdir(building.c_str(), 0777) != 0)
     throw ImportError(
-        "cannot create the folder \"" + request.out + "\": " + std::strerror(errno) +
+        "cannot create the folder \"" + out + "\": " + std::strerror(errno) +
         (errno == EEXIST ? " (\"" + building.string() + "\" is in the way: remove it)" : ""));
-  FolderGuard guard(building);
+  return building;
+}
 
-  std::string files,
-      mapping =
-          "station,id,name,latitude,longitude,elevation,first_year,last_year,values,missing,"
-          "dropped_flagged,data_file,grid_y,grid_x\r\n";
-  std::vector<std::string> data_files;
-  std::vector<std::int32_t> grid_station;
-  if (source.grid)
-    grid_station.assign(source.grid->latitude.size() * source.grid->longitude.size(), 0);
-  // The data files, made and read back on several threads, written in order.
-  struct StationFile {
-    std::string text, error;
-    RunFolderSummary counts;
-  };
-  std::vector<StationFile> made(stations.size());
+// One station's data file, made and read back, with its counts.
+struct StationFile {
+  std::string text, error;
+  RunFolderSummary counts;
+};
+
+// Makes every station's data file and reads it back, on several threads;
+// the error of the first station in order that has one is an ImportError.
+std::vector<StationFile> made_data_files(const StationsToWrite& w, const RUNPARMS& P) {
+  std::vector<StationFile> made(w.stations.size());
   try {
-    parallel_for(stations.size(), int(thread_count()), [&](std::size_t k) {
-      const auto [first, last] = years[k];
+    parallel_for(w.stations.size(), int(thread_count()), [&](std::size_t k) {
+      const auto [first, last] = w.years[k];
       try {
-        made[k].text = data_file_text(*stations[k], numbers[k], first, last, P, made[k].counts);
-        read_back(made[k].text, *stations[k], numbers[k], first, last, P);
+        made[k].text = data_file_text(*w.stations[k], w.numbers[k], first, last, P, made[k].counts);
+        read_back(made[k].text, *w.stations[k], w.numbers[k], first, last, P);
       } catch (const ImportError& e) {
         made[k].error = e.what();
         throw;  // the first error stops the import
@@ -242,34 +258,53 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
   }
   for (const StationFile& f : made)
     if (!f.error.empty()) throw ImportError(f.error);
-  for (std::size_t k = 0; k < stations.size(); ++k) {
-    const SourceStation& s = *stations[k];
-    const auto [first, last] = years[k];
+  return made;
+}
+
+// What the data files leave for the files that list them.
+struct DataFileLists {
+  std::string files;  // FILES.TXT
+  std::string mapping =
+      "station,id,name,latitude,longitude,elevation,first_year,last_year,values,missing,"
+      "dropped_flagged,data_file,grid_y,grid_x\r\n";
+  std::vector<std::string> data_files;     // the parameter file's FILDAT names
+  std::vector<std::int32_t> grid_station;  // the station number of every grid cell, or 0
+};
+
+// Writes the data files in station order into the folder being built,
+// adding each to the lists and its counts to summary.
+DataFileLists write_data_files(const fs::path& building, const fs::path& dir,
+                               const SourceSet& source, const StationsToWrite& w,
+                               std::vector<StationFile>& made, RunFolderSummary& summary) {
+  DataFileLists lists;
+  if (source.grid)
+    lists.grid_station.assign(source.grid->latitude.size() * source.grid->longitude.size(), 0);
+  for (std::size_t k = 0; k < w.stations.size(); ++k) {
+    const SourceStation& s = *w.stations[k];
+    const auto [first, last] = w.years[k];
     const std::string name = data_file_name(k + 1);
     write_new(building, dir, name, made[k].text);
     made[k].text.clear();
-    files += name + "\n";
-    data_files.push_back(name);
-    mapping += mapping_line(numbers[k], s, first, last, made[k].counts.values,
-                            made[k].counts.missing, name);
+    lists.files += name + "\n";
+    lists.data_files.push_back(name);
+    lists.mapping += mapping_line(w.numbers[k], s, first, last, made[k].counts.values,
+                                  made[k].counts.missing, name);
     summary.values += made[k].counts.values;
     summary.missing += made[k].counts.missing;
     summary.dropped_flagged += std::size_t(s.dropped_flagged);
     if (s.dropped_flagged > 0) ++summary.stations_flagged;
     if (source.grid && s.grid_y && s.grid_x)
-      grid_station[*s.grid_y * source.grid->longitude.size() + *s.grid_x] = numbers[k];
+      lists.grid_station[*s.grid_y * source.grid->longitude.size() + *s.grid_x] = w.numbers[k];
   }
+  return lists;
+}
 
-  write_new(building, dir, kStationList, list);
-  write_new(building, dir, kDataFileList, files);
-  write_new(building, dir, kParameterFile, parameter_file_text(P, data_files, kStationList));
-  write_new(building, dir, kMapping, mapping);
-  if (source.grid)
-    write_grid_file({*source.grid, grid_station}, (building / kGridFileName).string());
-
-  // What a run of the folder will meet.
-  if (stations.size() > std::size_t(MAXSTA))
-    summary.warnings.push_back(std::to_string(stations.size()) +
+// Warns in summary of what a run of the folder will meet: more stations
+// than one run holds, or years that give a station more values than a run
+// reads.
+void warn_of_run_limits(const RUNPARMS& P, RunFolderSummary& summary) {
+  if (summary.stations > std::size_t(MAXSTA))
+    summary.warnings.push_back(std::to_string(summary.stations) +
                                " stations: one run of tarven holds " + std::to_string(MAXSTA) +
                                "; run them with tarven-network");
   const INT span = P.NLAST - P.NFIRST + 1;
@@ -282,6 +317,33 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
     summary.warnings.push_back("the years span " + std::to_string(span) +
                                ": a station of more than " + std::to_string(NMAX) +
                                " years stops its run (narrow NFIRST-NLAST, or run with --large)");
+}
+
+}  // namespace
+
+RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderRequest& request) {
+  RunFolderSummary summary;
+  const StationsToWrite w = stations_with_values(source, request, summary);
+  const std::string list = station_list_text(w);
+  count_stations_and_years(w, summary);
+  const RUNPARMS P = checked_settings(request, source, summary);
+
+  // The folder is built under a temporary name and removed again if
+  // anything fails; it takes its name only when whole, so that no stop,
+  // not even a kill, leaves a part of it under that name.
+  const fs::path dir = out_folder(request.out);
+  const fs::path building = make_building_folder(dir, request.out);
+  FolderGuard guard(building);
+  std::vector<StationFile> made = made_data_files(w, P);
+  const DataFileLists lists = write_data_files(building, dir, source, w, made, summary);
+  write_new(building, dir, kStationList, list);
+  write_new(building, dir, kDataFileList, lists.files);
+  write_new(building, dir, kParameterFile, parameter_file_text(P, lists.data_files, kStationList));
+  write_new(building, dir, kMapping, lists.mapping);
+  if (source.grid)
+    write_grid_file({*source.grid, lists.grid_station}, (building / kGridFileName).string());
+
+  warn_of_run_limits(P, summary);
   if (request.interrupted && request.interrupted())
     throw ImportError("interrupted; the folder " + request.out + " was removed");
   give_folder_its_name(building, dir, request.out);

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/run_stop.h"
 #include "import/folder/value_text.h"
 #include "import/source/source_text.h"
 #include "input/series_reader.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
 #include "run/report.h"
 #include "tables/csv.h"
 #include "tarven/constants.h"

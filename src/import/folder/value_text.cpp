@@ -8,6 +8,7 @@
 
 #include "input/series_reader.h"
 #include "records/fields.h"
+#include "records/layout.h"
 #include "tables/csv.h"
 #include "tarven/constants.h"
 

@@ -30,19 +30,6 @@
 namespace tarven::import {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
-    __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr std::uint64_t kMiB = 1024 * 1024;
 // What the library may take to read a header and its metadata, beyond the
 // values, and what reading the values may take beyond them.
@@ -128,7 +115,7 @@ std::uint64_t address_space_in_use() {
 
 // Holds the child's address space to what it uses now and extra more.
 void limit_address_space(std::uint64_t extra) {
-  if (kSanitized) return;  // the sanitizers reserve terabytes of address space
+  if (!kReaderMemoryLimited) return;
   rlimit r{};
   getrlimit(RLIMIT_AS, &r);
   const rlim_t wanted = rlim_t(address_space_in_use() + extra);

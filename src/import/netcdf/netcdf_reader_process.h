@@ -9,6 +9,22 @@
 
 namespace tarven::import {
 
+// False in a build under a sanitizer (address, memory or thread), which
+// reserves terabytes of address space: the reader process's memory is not
+// limited there, so a runaway allocation is a failed reader process.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kReaderMemoryLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(thread_sanitizer)
+inline constexpr bool kReaderMemoryLimited = false;
+#else
+inline constexpr bool kReaderMemoryLimited = true;
+#endif
+#else
+inline constexpr bool kReaderMemoryLimited = true;
+#endif
+
 // read_netcdf, with the library's part (read_grid_values) done in a child
 // process whose values come back through a pipe.  The child may take the
 // memory of the sizes its file's header declares and a margin (the

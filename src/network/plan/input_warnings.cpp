@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "base/thread_count.h"
 #include "base/thread_team.h"
 #include "network/plan/shard_options.h"
-#include "records/record_layout.h"
+#include "records/units.h"
 #include "run/series_check.h"
 #include "run/setting_check.h"
 #include "run/station_check.h"

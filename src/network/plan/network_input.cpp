@@ -14,9 +14,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "network/plan/fingerprint.h"
 #include "network/plan/shard_options.h"
-#include "records/record_layout.h"
+#include "records/free_form.h"
+#include "records/layout.h"
 #include "run/parameter_file.h"
 #include "run/report.h"
 

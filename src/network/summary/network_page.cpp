@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/run_stop.h"
 #include "network/files/text_files.h"
 #include "page/overview_page.h"
-#include "records/record_layout.h"
 
 namespace tarven::network {
 

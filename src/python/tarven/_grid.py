@@ -93,6 +93,17 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     >>> float(ds.period[ds.r_square.isel(lat=0, lon=0).argmax("frequency")])
     12.0
     """
+    others, cells = _grid_cells(da, dim)
+    axis = time_axis(times, cells.shape[-1])
+    args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
+                    large, detrend, anomalies)
+    result = _core.periodogram_cells(cells, axis, *args)
+    return _grid_dataset(result, da, dim, others, args)
+
+
+def _grid_cells(da, dim):
+    """The dimensions of da other than dim, and its values as float32, one
+    row of steps along dim per cell, checked."""
     import xarray as xr
     if not isinstance(da, xr.DataArray):
         raise TypeError(f"da must be an xarray.DataArray, not {type(da).__name__}")
@@ -101,13 +112,13 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     others = tuple(d for d in da.dims if d != dim)
     _check_shape(da, dim, others)
     values = float32_series("da", da.transpose(*others, dim).values)
-    n = values.shape[-1]
-    cells = values.reshape(-1, n)
-    axis = time_axis(times, n)
-    args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
-                    large, detrend, anomalies)
-    result = _core.periodogram_cells(np.ascontiguousarray(cells), axis, *args)
+    return others, np.ascontiguousarray(values.reshape(-1, values.shape[-1]))
 
+
+def _grid_dataset(result, da, dim, others, args):
+    """The cells' periodograms as a Dataset with the dimension frequency in
+    the place of dim, da's other coordinates, and the settings in its attrs."""
+    import xarray as xr
     shape = tuple(da.sizes[d] for d in others)
     coords = {name: c for name, c in da.coords.items() if dim not in c.dims}
     coords["frequency"] = ("frequency", result["frequency"])

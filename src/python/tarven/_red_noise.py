@@ -160,6 +160,12 @@ def red_noise(values, times=None, *, nyears=-1, first_band=0, last_band=None, su
                                      anomalies)
     count, seed, variable, number, month = _surrogates(monte_carlo, seed, station)
     result = _core.red_noise(series, axis, *args, count, seed, variable, number, month)
+    return _red_noise_frame(result, count, seed, args)
+
+
+def _red_noise_frame(result, count, seed, args):
+    """The series' frame with the red-noise columns (the Monte Carlo ones for
+    a count of surrogates) and the summary's red-noise fields in its attrs."""
     names = COLUMNS + AR1_COLUMNS + (MONTE_CARLO_COLUMNS if count else ())
     frame = series_frame(result, names, args)
     frame.attrs.update(ar1_rho=result["ar1_rho"], ar1_tau=result["ar1_tau"],

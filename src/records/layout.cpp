@@ -1,7 +1,8 @@
+// Layout strings parsed once into their steps.
+#include "records/layout.h"
+
 #include <cctype>
 #include <stdexcept>
-
-#include "records/record_layout.h"
 
 namespace tarven {
 namespace {
