@@ -141,8 +141,8 @@ void BM_SumsExtended(benchmark::State& state) {
   lanes::GroupScratch b = bench_group(2, 9001);
   evaluate_group(Kernel::sse2, b.group);
   const BenchStation& s = station();
-  REAL sums[5];
   for (auto _ : state) {
+    REAL sums[5] = {};
     extended_sums(kValues, s.terms.value.data(), s.view.avg1, b.cos_sin.data(),
                   b.cos_sin.data() + 2, 4, b.group.avg2[0], b.group.avg3[0], sums);
     benchmark::DoNotOptimize(sums[0]);
