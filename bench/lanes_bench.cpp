@@ -29,20 +29,28 @@ namespace {
 constexpr int kValues = 1200;
 
 // The benchmark station's valid observations prepared for the kernels, as
-// the station walk prepares them.
+// the station walk prepares them: the years from first_time on.
 struct BenchStation {
   lanes::PreparedStation terms;
   lanes::StationLanes view;
-  BenchStation() {
-    const REAL TREF = 2500.0f, FAC[2] = {51.041752f, 0.0f};
+  BenchStation(REAL first_time, REAL TREF, REAL fac) {
+    const REAL FAC[2] = {fac, 0.0f};
     const REAL avg1 = 11.4f;
-    for (int i = 1; i <= kValues; ++i) terms.add(bench_value(i), REAL(1900 + i), TREF, FAC, avg1);
+    for (int i = 1; i <= kValues; ++i)
+      terms.add(bench_value(i), first_time + REAL(i - 1), TREF, FAC, avg1);
     view = terms.view(avg1);
   }
 };
 
 const BenchStation& station() {
-  static const BenchStation s;
+  static const BenchStation s(1901.0f, 2500.0f, 51.041752f);
+  return s;
+}
+
+// The same values as 1200 months 10,000 years after the phase origin: at
+// the high bands of such a series the angles reach 2^17 to 2^19 radians.
+const BenchStation& far_station() {
+  static const BenchStation s(120001.0f, 1.0f, 0.0f);
   return s;
 }
 
@@ -141,8 +149,8 @@ void BM_SumsExtended(benchmark::State& state) {
   lanes::GroupScratch b = bench_group(2, 9001);
   evaluate_group(Kernel::sse2, b.group);
   const BenchStation& s = station();
-  REAL sums[5];
   for (auto _ : state) {
+    REAL sums[5] = {};
     extended_sums(kValues, s.terms.value.data(), s.view.avg1, b.cos_sin.data(),
                   b.cos_sin.data() + 2, 4, b.group.avg2[0], b.group.avg3[0], sums);
     benchmark::DoNotOptimize(sums[0]);
@@ -159,6 +167,24 @@ void BM_Group(benchmark::State& state, Kernel kernel) {
     evaluate_group(kernel, b.group);
     benchmark::DoNotOptimize(b.group.sums[0][0]);
   }
+  per_pair(state, long(lanes) * kValues);
+}
+
+// A whole group at a high band of the far station: frequencies near 0.46
+// cycles a month.
+void BM_GroupHighBand(benchmark::State& state, Kernel kernel) {
+  if (lacks(state, kernel)) return;
+  const int lanes = kernel_lanes(kernel);
+  lanes::GroupScratch b(lanes, kValues);
+  for (int j = 0; j < lanes; ++j) b.group.FREQ[j] = static_cast<REAL>(XREAL(11001 + j) / 24000.0L);
+  for (auto _ : state) {
+    b.group.open_lanes = 0;
+    b.group.redone_lanes = 0;
+    kernel_entry(kernel).entry_points->evaluate_group(far_station().view, b.group);
+    benchmark::DoNotOptimize(b.group.sums[0][0]);
+  }
+  state.counters["open_per_million"] =
+      1e6 * double(b.group.open_lanes) / double(2 * long(lanes) * kValues);
   per_pair(state, long(lanes) * kValues);
 }
 
@@ -206,6 +232,9 @@ BENCHMARK(BM_SumsExtended)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Group, sse2, Kernel::sse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Group, avx2, Kernel::avx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Group, avx512, Kernel::avx512)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GroupHighBand, sse2, Kernel::sse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GroupHighBand, avx2, Kernel::avx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GroupHighBand, avx512, Kernel::avx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FallbackShares, sse2, Kernel::sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FallbackShares, avx2, Kernel::avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FallbackShares, avx512, Kernel::avx512)->Unit(benchmark::kMillisecond);

@@ -14,11 +14,11 @@ namespace tarven::fast_trig {
 // The constants of the reduction and of the polynomials (see the proof).
 inline constexpr double kInvPio2 = 0x1.45f306dc9c883p-1;
 inline constexpr double kShift = 0x1.8p52;
-inline constexpr double kP1 = 0x1.921fb54440000p+0;
-inline constexpr double kP2 = 0x1.68c234c4c0000p-39;
-inline constexpr double kP3 = 0x1.98a2e03707345p-77;
-inline constexpr double kRange = 0x1p17;
-inline constexpr double kSineReach = 0x1.968p-1;  // 0.7939453125: the sine's reduced angle
+inline constexpr double kP1 = 0x1.921fb544p+0;   // 31 significant bits
+inline constexpr double kP2 = 0x1.0b4611a6p-34;  // 32 significant bits
+inline constexpr double kP3 = 0x1.3198a2e037073p-69;
+inline constexpr double kRange = 0x1p20;
+inline constexpr double kSineReach = 0x1.b3p-1;  // 0.849609375: the sine's reduced angle
 inline constexpr double kRelWidth = 0x1p-46;
 inline constexpr double kAbsWidth = 0x1p-84;    // the sine's absolute width
 inline constexpr double kAngleWidth = 0x1p-80;  // the cosine's, relative to |XH|

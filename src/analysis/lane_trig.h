@@ -62,7 +62,7 @@ __attribute__((always_inline)) inline Reduced<L> reduce(typename L::D xh, typena
   using D = typename L::D;
   using namespace fast_trig;
   Reduced<L> out;
-  // Range: |XH| <= 2^17 (a NaN fails the comparison and is left open).
+  // Range: |XH| <= 2^20 (a NaN fails the comparison and is left open).
   out.xh_abs = L::abs(xh);
   out.in = L::bits(L::le(out.xh_abs, L::set(kRange)));
 

@@ -135,9 +135,16 @@ void first_pass(const StationLanes& s, LaneGroup& g) {
   L::store_real(g.avg3, L::div_real(avg3, count));
 }
 
-// The second pass: the five running sums in double, every step checked;
-// a lane whose check failed anywhere has all its sums redone in extended
-// precision.
+// Observations per block of the second pass: a lane with a step its
+// interval did not settle has that block's sums redone in extended
+// precision from the block's start.
+constexpr int kSumBlock = 256;
+
+// The second pass: the five running sums in double, every step checked,
+// a block of observations at a time; in a lane whose check failed
+// anywhere in a block, the five sums of that block are redone in extended
+// precision from the REALs at its start, so that every block starts from
+// the literal steps' REALs.
 template <class L>
 void second_pass(const StationLanes& s, LaneGroup& g) {
   using D = typename L::D;
@@ -146,33 +153,47 @@ void second_pass(const StationLanes& s, LaneGroup& g) {
   const REAL* cs = g.cos_sin;
   const D m2 = L::from_real(L::load_real(g.avg2));
   const D m3 = L::from_real(L::load_real(g.avg3));
-  D sd2 = L::set(0.0), sd3 = L::set(0.0), corr1 = L::set(0.0), corr2 = L::set(0.0),
-    corr3 = L::set(0.0);
-  typename L::Acc acc = L::acc_none();
+  D sums[5] = {L::set(0.0), L::set(0.0), L::set(0.0), L::set(0.0), L::set(0.0)};
   const D width = L::set(g.sum_width);
-  for (int k = 0; k < n; ++k) {
-    const D dcos = L::sub(L::from_real(L::load_real(cs + 2 * kN * k)), m2);
-    const D dsin = L::sub(L::from_real(L::load_real(cs + 2 * kN * k + kN)), m3);
-    const D dobs = L::bcast(s.dobs + k);
-    square_step<L>(sd2, L::mul(dcos, dcos), width, acc);
-    square_step<L>(sd3, L::mul(dsin, dsin), width, acc);
-    cross_step<L>(corr1, L::mul(dcos, dobs), width, acc);
-    cross_step<L>(corr2, L::mul(dsin, dobs), width, acc);
-    cross_step<L>(corr3, L::mul(dsin, dcos), width, acc);
+  const unsigned used = g.used >= kN ? (1u << kN) - 1 : (1u << g.used) - 1;
+  unsigned redone = 0;
+  for (int k0 = 0; k0 < n; k0 += kSumBlock) {
+    const int kend = n - k0 < kSumBlock ? n : k0 + kSumBlock;
+    D start[5];
+    for (int i = 0; i < 5; ++i) start[i] = sums[i];
+    typename L::Acc acc = L::acc_none();
+    for (int k = k0; k < kend; ++k) {
+      const D dcos = L::sub(L::from_real(L::load_real(cs + 2 * kN * k)), m2);
+      const D dsin = L::sub(L::from_real(L::load_real(cs + 2 * kN * k + kN)), m3);
+      const D dobs = L::bcast(s.dobs + k);
+      square_step<L>(sums[0], L::mul(dcos, dcos), width, acc);
+      square_step<L>(sums[1], L::mul(dsin, dsin), width, acc);
+      cross_step<L>(sums[2], L::mul(dcos, dobs), width, acc);
+      cross_step<L>(sums[3], L::mul(dsin, dobs), width, acc);
+      cross_step<L>(sums[4], L::mul(dsin, dcos), width, acc);
+    }
+    const unsigned redo = L::acc_lanes(acc) & used;
+    if (__builtin_expect(redo == 0, 1)) continue;
+    // The block again for those lanes, from the REALs at its start (exact
+    // in double).
+    double at_start[5][kN], at_end[5][kN];
+    for (int i = 0; i < 5; ++i) {
+      L::store(at_start[i], start[i]);
+      L::store(at_end[i], sums[i]);
+    }
+    for (int j = 0; j < kN; ++j) {
+      if (!((redo >> j) & 1u)) continue;
+      REAL block_sums[5];
+      for (int i = 0; i < 5; ++i) block_sums[i] = static_cast<REAL>(at_start[i][j]);
+      extended_sums(kend - k0, s.value + k0, s.avg1, cs + 2 * kN * k0 + j,
+                    cs + 2 * kN * k0 + kN + j, 2 * kN, g.avg2[j], g.avg3[j], block_sums);
+      for (int i = 0; i < 5; ++i) at_end[i][j] = block_sums[i];
+    }
+    for (int i = 0; i < 5; ++i) sums[i] = L::load(at_end[i]);
+    redone |= redo;
   }
-  L::store_real(g.sums[0], L::to_real(sd2));
-  L::store_real(g.sums[1], L::to_real(sd3));
-  L::store_real(g.sums[2], L::to_real(corr1));
-  L::store_real(g.sums[3], L::to_real(corr2));
-  L::store_real(g.sums[4], L::to_real(corr3));
-  const unsigned redo = L::acc_lanes(acc);
-  for (int j = 0; j < kN && j < g.used; ++j) {
-    if (!((redo >> j) & 1u)) continue;
-    REAL sums[5];
-    extended_sums(n, s.value, s.avg1, cs + j, cs + kN + j, 2 * kN, g.avg2[j], g.avg3[j], sums);
-    for (int i = 0; i < 5; ++i) g.sums[i][j] = sums[i];
-    ++g.redone_lanes;
-  }
+  for (int i = 0; i < 5; ++i) L::store_real(g.sums[i], L::to_real(sums[i]));
+  g.redone_lanes += __builtin_popcount(redone);
 }
 
 // Both passes over the group.

@@ -31,6 +31,8 @@ struct Avx2 {
   static D bcast(const double* p) { return _mm256_broadcast_sd(p); }
   // The lanes p[0] to p[3].
   static D load(const double* p) { return _mm256_loadu_pd(p); }
+  // p[0] to p[3] = the lanes.
+  static void store(double* p, D a) { _mm256_storeu_pd(p, a); }
   // The lane-wise sum, rounded to double.
   static D add(D a, D b) { return _mm256_add_pd(a, b); }
   // The lane-wise difference, rounded to double.

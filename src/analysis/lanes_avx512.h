@@ -30,6 +30,8 @@ struct Avx512 {
   static D bcast(const double* p) { return _mm512_set1_pd(*p); }
   // The lanes p[0] to p[7].
   static D load(const double* p) { return _mm512_loadu_pd(p); }
+  // p[0] to p[7] = the lanes.
+  static void store(double* p, D a) { _mm512_storeu_pd(p, a); }
   // The lane-wise sum, rounded to double.
   static D add(D a, D b) { return _mm512_add_pd(a, b); }
   // The lane-wise difference, rounded to double.

@@ -28,6 +28,8 @@ struct Sse2 {
   static D bcast(const double* p) { return _mm_set1_pd(*p); }
   // The lanes p[0], p[1].
   static D load(const double* p) { return _mm_loadu_pd(p); }
+  // p[0], p[1] = the lanes.
+  static void store(double* p, D a) { _mm_storeu_pd(p, a); }
   // The lane-wise sum, rounded to double.
   static D add(D a, D b) { return _mm_add_pd(a, b); }
   // The lane-wise difference, rounded to double.

@@ -16,7 +16,7 @@ void settle_open_lane(double u_hi, double u_lo, REAL FREQ, unsigned which, REAL&
 
 void extended_sums(int n, const REAL* value, REAL avg1, const REAL* cos, const REAL* sin,
                    int stride, REAL avg2, REAL avg3, REAL sums[5]) {
-  REAL sd2 = 0.0f, sd3 = 0.0f, corr1 = 0.0f, corr2 = 0.0f, corr3 = 0.0f;
+  REAL sd2 = sums[0], sd3 = sums[1], corr1 = sums[2], corr2 = sums[3], corr3 = sums[4];
   for (int k = 0; k < n; ++k) {
     const XREAL dobs = XREAL(value[k]) - XREAL(avg1);
     const XREAL dcos = XREAL(cos[k * stride]) - XREAL(avg2);

@@ -12,11 +12,12 @@ namespace tarven {
 // double functions, as the literal walk forms them.
 void settle_open_lane(double u_hi, double u_lo, REAL FREQ, unsigned which, REAL& cos, REAL& sin);
 
-// The five running sums of one frequency over n valid observations by the
-// extended expressions of GETSD (cosine, sine) and GETCOR (observations-
-// cosine, observations-sine, cosine-sine), in index order, each rounded to
-// REAL after every addition; the k-th cosine and sine are cos[k * stride]
-// and sin[k * stride].
+// The five running sums of one frequency continued over n valid
+// observations from the values sums holds (zeros at the first
+// observation) by the extended expressions of GETSD (cosine, sine) and
+// GETCOR (observations-cosine, observations-sine, cosine-sine), in index
+// order, each rounded to REAL after every addition; the k-th cosine and
+// sine are cos[k * stride] and sin[k * stride].
 void extended_sums(int n, const REAL* value, REAL avg1, const REAL* cos, const REAL* sin,
                    int stride, REAL avg2, REAL avg3, REAL sums[5]);
 

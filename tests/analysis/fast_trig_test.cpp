@@ -148,18 +148,20 @@ class FastTrig : public ::testing::TestWithParam<Kernel> {
   }
 };
 
-// Random angles: uniform over the shortcut's range and a little beyond,
-// and log-uniform from 2^-40 to 2^18 radians, both signs; the shortcut
-// proves almost all of those in range.
+// Random angles: uniform over +-1.1 * 2^17 radians and over the shortcut's
+// range and a little beyond, and log-uniform from 2^-40 to 2^21 radians,
+// both signs; the shortcut proves almost all of those in range.
 TEST_P(FastTrig, RandomAngles) {
   std::mt19937_64 g(7);
   std::uniform_real_distribution<double> wide(-1.1 * 131072.0, 1.1 * 131072.0);
-  std::uniform_real_distribution<double> expo(-40.0, 18.0);
+  std::uniform_real_distribution<double> wider(-1.1 * 1048576.0, 1.1 * 1048576.0);
+  std::uniform_real_distribution<double> expo(-40.0, 21.0);
   Tally cosines, sines;
   {
     Checker check(GetParam());
     for (int i = 0; i < 600000; ++i) {
       XREAL x = XREAL(wide(g)) + XREAL(wide(g)) * 0x1p-50L;
+      if (i % 4 == 2) x = XREAL(wider(g)) + XREAL(wide(g)) * 0x1p-47L;
       if (i % 2)
         x = std::copysign(std::exp2(XREAL(expo(g))), x) * (1.0L + XREAL(wide(g)) * 0x1p-30L);
       check.cos(x, cosines);
@@ -168,9 +170,9 @@ TEST_P(FastTrig, RandomAngles) {
   }
   EXPECT_EQ(cosines.wrong, 0);
   EXPECT_EQ(sines.wrong, 0);
-  // Beyond 2^17 radians (about a twentieth of the uniform draws) and below
-  // about 2^-30 (the log-uniform draws) the shortcut declines; elsewhere it
-  // almost never does.
+  // Beyond 2^20 radians (about a twentieth of the wider uniform draws) and
+  // below about 2^-30 (the log-uniform draws) the shortcut declines;
+  // elsewhere it almost never does.
   EXPECT_LT(cosines.open, cosines.tried / 10);
   EXPECT_LT(sines.open, sines.tried / 10);
 }
@@ -192,6 +194,8 @@ TEST_P(FastTrig, PeriodogramAngles) {
       {1961.0f, 1.0f, 1900.0f, 733.5f, 720, 720, 3},
       {1900.04166f, 1.0f / 12.0f, 0.19f, 0.0f, 600, -1, 5},
       {1931.0f, 1.0f, 1955.0f, -12.25f, 47, 47, 4},
+      // 10,000 years of months, times in months: angles up to 4 * 10^5.
+      {1.0f, 1.0f, 1.0f, 0.0f, 119988, -1, 10},
   };
   Tally cosines, sines;
   {
@@ -261,11 +265,12 @@ TEST_P(FastTrig, CosinesNearRoundingBoundaries) {
 }
 
 // Sines near the rounding boundaries: every REAL angle of windows of 2^17
-// consecutive REALs (near 0.7, pi, 1000, 65000, and on both sides of 2^17
-// radians, where the shortcut's range ends), those whose sine lies within
-// 2^-30 of a midpoint counted apart.
+// consecutive REALs (near 0.7, pi, 1000, 65000, on both sides of 2^17
+// radians, and on both sides of 2^20 radians, where the shortcut's range
+// ends), those whose sine lies within 2^-30 of a midpoint counted apart.
 TEST_P(FastTrig, SinesNearRoundingBoundaries) {
-  const REAL kStarts[] = {0.7f, 3.1415f, 1000.0f, 65000.0f, 131071.0f, -131000.0f};
+  const REAL kStarts[] = {0.7f,      3.1415f,    1000.0f,    65000.0f,
+                          131071.0f, -131000.0f, 1044000.0f, -1046000.0f};
   Tally all, near;
   {
     Checker check(GetParam());
@@ -299,6 +304,11 @@ TEST_P(FastTrig, SpecialAngles) {
                           std::nextafter(0x1p17L, 0.0L),
                           std::nextafter(0x1p17L, 1.0e6L),
                           0x1.8p17L,
+                          0x1p20L,
+                          -0x1p20L,
+                          std::nextafter(0x1p20L, 0.0L),
+                          std::nextafter(0x1p20L, 1.0e7L),
+                          -std::nextafter(0x1p20L, 1.0e7L),
                           1.0e6L,
                           1.0e30L,
                           LDBL_MAX,
@@ -314,12 +324,17 @@ TEST_P(FastTrig, SpecialAngles) {
                          131072.0f,
                          -131072.0f,
                          131073.0f,
+                         1048576.0f,
+                         -1048576.0f,
+                         1048576.125f,
+                         1048575.9375f,
                          1.0e6f,
                          FLT_MAX,
                          std::numeric_limits<REAL>::infinity(),
                          std::numeric_limits<REAL>::quiet_NaN()};
     for (REAL a : kSin) check.sin(a, sines);
-    for (int k = -83000; k <= 83000; k += 7) {
+    // Multiples of pi/2 up to 2^17 radians densely, then up to 2^20.
+    for (int k = -700000; k <= 700000; k += k >= -83000 && k < 83000 ? 7 : 61) {
       const XREAL x = XREAL(k) * (kPi / 2);
       check.cos(x, cosines);
       check.cos(std::nextafter(x, 1.0e9L), cosines);
@@ -340,7 +355,7 @@ TEST_P(FastTrig, SeriesListsOpenLanes) {
   constexpr int N = 64;
   double XH[N], XL[N], A[N];
   for (int k = 0; k < N; ++k) {
-    const XREAL x = k % 5 == 0 ? 2.0e5L + k : 0.37L * k + 1.0e-3L;  // beyond the range every fifth
+    const XREAL x = k % 5 == 0 ? 2.0e6L + k : 0.37L * k + 1.0e-3L;  // beyond the range every fifth
     fast_trig::split(x, XH[k], XL[k]);
     A[k] = k % 9 == 0 ? 0.0 : double(static_cast<REAL>(1.7L * k));
   }

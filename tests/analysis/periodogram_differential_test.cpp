@@ -479,6 +479,16 @@ TEST(PeriodDifferential, HandPickedStations) {
          for (INT i = 1; i <= in.s.NDATA; ++i) in.s.TIME(i) = REAL(41000 + 40 * i);
          in.TREF = 0.0f;
        }},
+      {"angles beyond 2^20 radians",
+       [](Inputs& in) {
+         for (INT i = 1; i <= in.s.NDATA; ++i) in.s.TIME(i) = REAL(400000 + 1000 * i);
+         in.TREF = 0.0f;
+       }},
+      {"angles on both sides of 2^20 radians",
+       [](Inputs& in) {
+         for (INT i = 1; i <= in.s.NDATA; ++i) in.s.TIME(i) = REAL(332000 + 40 * i);
+         in.TREF = 0.0f;
+       }},
       {"all months, times in months",
        [](Inputs& in) {
          in.s.NDATA = 360;
@@ -535,6 +545,9 @@ TEST(PeriodDifferential, StationsBeyondTheRunLimits) {
       // The same months next to the Nyquist band: angles up to 10^4
       // radians, where a fault of the angle's last bits shows.
       {__LINE__, 3180, -1, 1500, 1590, 3, 1000000, false},
+      // 10,000 years of months at the highest bands: angles up to 3.8 *
+      // 10^5 radians.
+      {__LINE__, 120000, -1, 59990, 60000, 1, 1000000, false},
       // Exactly the run's 1200 values, and one more.
       {__LINE__, 1200, -1, 590, 600, 2, MAXFRQ, false},
       {__LINE__, 1201, -1, 590, 600, 2, 1000000, false},

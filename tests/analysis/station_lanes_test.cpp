@@ -32,8 +32,8 @@ namespace {
 // The test stations: months of temperatures with a phase offset; values
 // spanning forty orders of magnitude (differences not exact in double);
 // a constant series (every observation equal to AVG(1)); observations far
-// from the phase origin (angles beyond the shortcut's range); a short
-// series of exact zeros and ones.
+// from the phase origin (angles beyond 2^17 radians, and on both sides of
+// the shortcut's range); a short series of exact zeros and ones.
 std::vector<Station> stations() {
   std::vector<Station> list;
   std::mt19937_64 g(42);
@@ -79,6 +79,16 @@ std::vector<Station> stations() {
     s.what = "angles beyond 2^17 radians";
     for (int k = 0; k < 120; ++k) {
       s.time.push_back(REAL(41000 + 40 * k));
+      s.value.push_back(REAL(unit(g) * 50.0));
+    }
+    s.avg1 = 25.0f;
+    list.push_back(s);
+  }
+  {
+    Station s;
+    s.what = "angles on both sides of 2^20 radians";
+    for (int k = 0; k < 120; ++k) {
+      s.time.push_back(REAL(332000 + 40 * k));
       s.value.push_back(REAL(unit(g) * 50.0));
     }
     s.avg1 = 25.0f;
@@ -192,34 +202,49 @@ TEST(StationLanes, KernelsLeaveTheSameLanesOpen) {
 }
 
 // On a full-size station (1200 yearly values, frequencies of the grid in
-// twentieths of a band) the shortcut leaves fewer than one cosine or sine
-// in a hundred thousand open, and the sums' intervals decide every step of
-// at least 99 frequencies in a hundred.
+// twentieths of a band) and at high bands of a long series of months (1200
+// months 10,000 years after the phase origin, frequencies up to the
+// Nyquist frequency: angles from 2^17 to 2^19 radians), the shortcut
+// leaves fewer than one cosine or sine in a hundred thousand open, and the
+// sums' intervals decide every step of at least 99 frequencies in a
+// hundred.
 TEST(StationLanes, FallbacksAreRare) {
-  Station s;
-  for (int i = 1; i <= 1200; ++i) {
-    s.time.push_back(REAL(1900 + i));
-    s.value.push_back(REAL(10.0L + 3.0L * std::cos(0.7L * i) + XREAL((i * 37) % 11) / 7.0L));
+  const struct {
+    const char* what;
+    REAL first_time, tref, fac;
+    int first, last, per_cycle;  // FREQ = k / per_cycle for k = first to last
+  } kCases[] = {
+      {"1200 years, the whole grid", 1901.0f, 2500.0f, 51.041752f, 1, 12000, 20 * 1200},
+      {"1200 months at high bands", 120001.0f, 1.0f, 0.0f, 6000, 12000, 24000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Station s;
+    for (int i = 1; i <= 1200; ++i) {
+      s.time.push_back(c.first_time + REAL(i - 1));
+      s.value.push_back(REAL(10.0L + 3.0L * std::cos(0.7L * i) + XREAL((i * 37) % 11) / 7.0L));
+    }
+    s.tref = c.tref;
+    s.fac = c.fac;
+    s.avg1 = 11.4f;
+    s.prepare();
+    const Kernel kernel = best_kernel();
+    const int lanes = kernel_lanes(kernel);
+    long open = 0, redone = 0, frequencies = 0;
+    for (int k = c.first; k <= c.last; k += 7 * lanes) {
+      REAL FREQ[lanes::kMaxLanes];
+      for (int j = 0; j < lanes; ++j)
+        FREQ[j] = static_cast<REAL>(XREAL(k + j) / XREAL(c.per_cycle));
+      Group r;
+      evaluate(kernel, s, FREQ, 0, lanes::kSumWidth, r);
+      open += r.group.open_lanes;
+      redone += r.group.redone_lanes;
+      frequencies += lanes;
+    }
+    const long pairs = frequencies * 1200;
+    EXPECT_LT(open, 2 * pairs / 100000) << open << " of " << 2 * pairs;
+    EXPECT_LE(redone, frequencies / 100) << redone << " of " << frequencies;
   }
-  s.tref = 2500.0f;
-  s.fac = 51.041752f;
-  s.avg1 = 11.4f;
-  s.prepare();
-  const Kernel kernel = best_kernel();
-  const int lanes = kernel_lanes(kernel);
-  long open = 0, redone = 0, frequencies = 0;
-  for (int k = 1; k <= 12000; k += 7 * lanes) {
-    REAL FREQ[lanes::kMaxLanes];
-    for (int j = 0; j < lanes; ++j) FREQ[j] = static_cast<REAL>(XREAL(k + j) / XREAL(20 * 1200));
-    Group r;
-    evaluate(kernel, s, FREQ, 0, lanes::kSumWidth, r);
-    open += r.group.open_lanes;
-    redone += r.group.redone_lanes;
-    frequencies += lanes;
-  }
-  const long pairs = frequencies * 1200;
-  EXPECT_LT(open, 2 * pairs / 100000) << open << " of " << 2 * pairs;
-  EXPECT_LE(redone, frequencies / 100) << redone << " of " << frequencies;
 }
 
 // A whole station walk by each kernel, on a grid whose groups end part
