@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/quoted_text.h"
 #include "base/run_stop.h"
 #include "tarven/kinds.h"
 
@@ -103,15 +104,6 @@ std::vector<std::string> format_records(const Layout& layout, std::initializer_l
 
 // Lays out a free-form console record (column 1 is the carriage-control blank).
 std::string free_form_record(std::initializer_list<Item> items);
-
-// The most characters of an offending text (a field, a record's columns, an
-// option) that a message quotes.
-inline constexpr std::size_t kQuotedCharacters = 40;
-
-// A text as a message shows it: in double quotes, and past
-// kQuotedCharacters cut to its first ones, followed by "..." and its length:
-// "xxxx"... (20000000 characters).
-std::string quoted(std::string_view text);
 
 // Single fields, as a layout writes them.
 std::string write_I(INT v, int w);

@@ -59,7 +59,7 @@ std::string refused_shard_options(bool overview, const std::vector<std::string>&
   for (std::string& a : args) argv.push_back(a.data());
   CommandLine c;
   CommandLineFault fault;
-  return parse_command_line(int(argv.size()), argv.data(), c, fault) == 1 ? fault.message : "";
+  return parse_command_line(int(argv.size()), argv.data(), c, fault) > 0 ? fault.message : "";
 }
 
 }  // namespace tarven::network

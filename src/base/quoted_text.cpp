@@ -1,7 +1,7 @@
 // Offending texts as messages quote them.
-#include <string>
+#include "base/quoted_text.h"
 
-#include "records/record_layout.h"
+#include <string>
 
 namespace tarven {
 
