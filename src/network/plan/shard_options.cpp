@@ -9,7 +9,7 @@ const ShardOption* find_shard_option(std::string_view a) {
   for (const ShardOption& o : kShardOptions) {
     const std::string_view name = o.name;
     if (a == name) return &o;
-    if (o.takes_value && a.size() > name.size() + 1 && a.substr(0, name.size()) == name &&
+    if (o.takes_value() && a.size() > name.size() + 1 && a.substr(0, name.size()) == name &&
         a[name.size()] == '=')
       return &o;
   }
