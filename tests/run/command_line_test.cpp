@@ -72,7 +72,9 @@ TEST(CommandLine, EveryValueAfterABlankOrAnEqualsSign) {
   CommandLine c;
   std::string check_file;
   for (const OptionRow& row : command_line_options(c, check_file).rows) {
-    if (row.takes != OptionValue::none) EXPECT_EQ(covered.count(row.name), 1u) << row.name;
+    if (row.takes != OptionValue::none) {
+      EXPECT_EQ(covered.count(row.name), 1u) << row.name;
+    }
   }
 }
 
