@@ -27,8 +27,8 @@ bool option_value(const OptionTable& table, const OptionRow& row, const std::str
   if (equals != std::string::npos) {
     value = a.substr(equals + 1);
   } else if (row.takes == OptionValue::needed) {
-    const bool next_is_value = i + 1 < argc && (row.value_may_look_like_option ||
-                                                !looks_like_option(argv[i + 1]));
+    const bool next_is_value =
+        i + 1 < argc && (row.value_may_look_like_option || !looks_like_option(argv[i + 1]));
     if (next_is_value) value = argv[++i];
   }
   if (value.empty() && (equals != std::string::npos || row.takes == OptionValue::needed)) {

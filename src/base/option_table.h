@@ -33,10 +33,10 @@ enum class OptionValue {
 
 // One option of a command line.
 struct OptionRow {
-  std::string name;        // --summary
-  std::string value_name;  // FILE, as the help names it; empty for a flag
-  std::string help;        // what it does, one paragraph
-  OptionReader read;       // its value into its target (none: nothing to read)
+  std::string name;               // --summary
+  std::string value_name;         // FILE, as the help names it; empty for a flag
+  std::string help;               // what it does, one paragraph
+  OptionReader read;              // its value into its target (none: nothing to read)
   std::string needs = "a value";  // what a missing value is told to be
   OptionValue takes = OptionValue::needed;
   bool repeats = false;                     // may be given more than once
@@ -96,8 +96,7 @@ bool read_options(const OptionTable& table, int first, int argc, char** argv, Op
 // value's name, its help beside it from column on (below it when the name
 // reaches that far), broken into lines of at most 78 characters; every
 // line starts with indent blanks.
-std::string option_help(const std::vector<OptionRow>& rows, std::size_t indent,
-                        std::size_t column);
+std::string option_help(const std::vector<OptionRow>& rows, std::size_t indent, std::size_t column);
 
 // Readers of the common kinds of value.
 

@@ -81,7 +81,9 @@ std::vector<OptionRow> picture_options(ExtraOutputs& extras) {
        "with --plot: linear (default) or log; on the log scale R-squares below its floor (zeros "
        "among them) are drawn at the floor, a power of ten the caption names.",
        take_named(
-           [&extras](const std::string& v) { return r_square_scale_named(v, extras.plot_r_square); },
+           [&extras](const std::string& v) {
+             return r_square_scale_named(v, extras.plot_r_square);
+           },
            "needs " + scales),
        scales},
       {"--plot-format", "FORMAT",
@@ -171,7 +173,8 @@ std::string options_disagree(const CommandLine& c, const OptionsRead& read) {
   const ExtraOutputs& extras = c.extras;
   const bool summary_given = read.given("--summary");
   if (c.check && read.positionals.empty()) return "option --check needs a parameter file";
-  if (read.given("--seed") && !read.given("--monte-carlo")) return "option --seed needs --monte-carlo";
+  if (read.given("--seed") && !read.given("--monte-carlo"))
+    return "option --seed needs --monte-carlo";
   if (extras.overview && !summary_given) return "option --overview needs --summary FILE";
   if (c.check && (extras.csv || extras.plot || summary_given || extras.red_noise))
     return "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "
@@ -180,7 +183,8 @@ std::string options_disagree(const CommandLine& c, const OptionsRead& read) {
   if (!picture_option.empty() && !extras.plot) return "option " + picture_option + " needs --plot";
   // The tests against red noise change no report and no console line.
   if (extras.red_noise && !extras.csv && !extras.plot && !summary_given)
-    return std::string("option ") + (read.given("--monte-carlo") ? "--monte-carlo" : "--red-noise") +
+    return std::string("option ") +
+           (read.given("--monte-carlo") ? "--monte-carlo" : "--red-noise") +
            " shows its results only in the files of --csv, --plot or --summary FILE (and the "
            "--overview page beside the summary): give one of them";
   return "";

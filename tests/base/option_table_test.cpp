@@ -26,8 +26,8 @@ struct Targets {
         {"--count", "N", "a count", take_whole_number(count, 1, 5, "needs a count"), "a count"},
         {"--flag", "", "a flag", set_flag(flag), "", OptionValue::none},
         {"--list", "ITEM", "an item", add_text(list), "an item", OptionValue::needed, true},
-        {"--dash", "ARG", "an argument", take_text(dash), "an argument", OptionValue::needed,
-         false, true},
+        {"--dash", "ARG", "an argument", take_text(dash), "an argument", OptionValue::needed, false,
+         true},
         {"--file", "FILE", "a file", take_text(file), "a file", OptionValue::joined_only},
     };
     return t;
@@ -36,8 +36,7 @@ struct Targets {
   // What was read, in a line.
   std::string read_as_line(const OptionsRead& read) const {
     std::string line = "name=" + name + " count=" + std::to_string(count) +
-                       " flag=" + (flag ? "1" : "0") + " dash=" + dash + " file=" + file +
-                       " list=";
+                       " flag=" + (flag ? "1" : "0") + " dash=" + dash + " file=" + file + " list=";
     for (const std::string& item : list) line += item + ";";
     line += " positionals=";
     for (const std::string& p : read.positionals) line += p + ";";
@@ -69,8 +68,10 @@ TEST(OptionTable, ReadsEveryKindOfOption) {
     std::string read;
   } const kExpect[] = {
       // A value after a blank or an equals sign; "-" alone is a value.
-      {__LINE__, "--name x", "name=x count=0 flag=0 dash= file= list= positionals= words=--name;x;"},
-      {__LINE__, "--name=x", "name=x count=0 flag=0 dash= file= list= positionals= words=--name=x;"},
+      {__LINE__, "--name x",
+       "name=x count=0 flag=0 dash= file= list= positionals= words=--name;x;"},
+      {__LINE__, "--name=x",
+       "name=x count=0 flag=0 dash= file= list= positionals= words=--name=x;"},
       {__LINE__, "--name=a=b",
        "name=a=b count=0 flag=0 dash= file= list= positionals= words=--name=a=b;"},
       {__LINE__, "--name - a - b",
@@ -91,7 +92,8 @@ TEST(OptionTable, ReadsEveryKindOfOption) {
       // An option that takes its value only after an equals sign.
       {__LINE__, "--file", kNone + "positionals= words=--file;"},
       {__LINE__, "--file f", kNone + "positionals=f; words=--file;"},
-      {__LINE__, "--file=f", "name= count=0 flag=0 dash= file=f list= positionals= words=--file=f;"},
+      {__LINE__, "--file=f",
+       "name= count=0 flag=0 dash= file=f list= positionals= words=--file=f;"},
   };
   for (const Case& c : kExpect) {
     SCOPED_TRACE(std::to_string(c.line) + ": " + c.args);
@@ -163,7 +165,7 @@ TEST(OptionTable, TheWordsOfItsMessagesAndTheFirstArgumentRead) {
   EXPECT_EQ(fault.message, "unknown argument \"--frob\"");
   EXPECT_EQ(fault.argument, "--frob");
   EXPECT_EQ(read.positionals, std::vector<std::string>{"x"}) << "csv, before the first, is no "
-                                                                 "argument of the table";
+                                                                "argument of the table";
 }
 
 TEST(OptionTable, HelpListsEachOptionWithItsHelpBesideOrBelowIt) {
@@ -195,8 +197,8 @@ TEST(OptionTable, HelpListsEachOptionWithItsHelpBesideOrBelowIt) {
 TEST(OptionTable, ChoicesAndTheirList) {
   enum class Shade { light, dark };
   Shade shade = Shade::light;
-  const OptionReader read = take_choice(shade, {{"light", Shade::light}, {"dark", Shade::dark}},
-                                        "takes");
+  const OptionReader read =
+      take_choice(shade, {{"light", Shade::light}, {"dark", Shade::dark}}, "takes");
   EXPECT_EQ(read("dark"), "");
   EXPECT_EQ(shade, Shade::dark);
   EXPECT_EQ(read("grey"), "takes light or dark, not \"grey\"");
@@ -213,8 +215,14 @@ TEST(OptionTable, WholeNumbersToTheTopOfTheirRange) {
   } const kExpect[] = {
       {"18446744073709551615", 0, UINT64_MAX, true},
       {"18446744073709551616", 0, UINT64_MAX, false},
-      {"5", 1, 5, true},   {"6", 1, 5, false},  {"9", 1, 5, false}, {"0", 1, 5, false},
-      {"05", 1, 5, true},  {"", 0, 5, false},   {"+5", 0, 9, false}, {" 5", 0, 9, false},
+      {"5", 1, 5, true},
+      {"6", 1, 5, false},
+      {"9", 1, 5, false},
+      {"0", 1, 5, false},
+      {"05", 1, 5, true},
+      {"", 0, 5, false},
+      {"+5", 0, 9, false},
+      {" 5", 0, 9, false},
   };
   for (const Case& c : kExpect) {
     SCOPED_TRACE(c.text);

@@ -103,7 +103,8 @@ TEST(ImportCommandLine, WhatTheTableOfTheFormatRefusesAndWhatRepeats) {
       {__LINE__, "ghcnm --keep-flagged g.dat --inventory=i --out r",
        "ghcnm files=g.dat; out=r ivar=1 missing= set= inventory=i keep-flagged element="},
       // An option of another format names its format.
-      {__LINE__, "csv a.csv --out r --inventory i", "--inventory is an option of ghcnm, not of csv"},
+      {__LINE__, "csv a.csv --out r --inventory i",
+       "--inventory is an option of ghcnm, not of csv"},
       {__LINE__, "ghcnm g.dat --out r --var=v", "--var is an option of netcdf, not of ghcnm"},
       {__LINE__, "netcdf g.nc --out r --station-id 3",
        "--station-id is an option of csv, not of netcdf"},
@@ -116,8 +117,9 @@ TEST(ImportCommandLine, WhatTheTableOfTheFormatRefusesAndWhatRepeats) {
       {__LINE__, "csv a.csv --out r --layout long --layout=long", "--layout given more than once"},
       {__LINE__, "csv a.csv --out", "--out needs a folder"},
       {__LINE__, "csv a.csv --out --layout long", "--out needs a folder"},
-      {__LINE__, "csv a.csv --out r --variable", "--variable needs temp, prec, snow, evnt, pres, "
-                                                 "corn or hony"},
+      {__LINE__, "csv a.csv --out r --variable",
+       "--variable needs temp, prec, snow, evnt, pres, "
+       "corn or hony"},
       {__LINE__, "csv a.csv --out r --variable tmp",
        "--variable takes temp, prec, snow, evnt, pres, corn or hony, not \"tmp\""},
       {__LINE__, "csv a.csv --out r --layout=tall", "--layout takes wide or long, not \"tall\""},

@@ -49,7 +49,8 @@ TEST(NetworkOptions, EveryValueAfterABlankOrAnEqualsSign) {
        "params=t stations=l data=d out=o shard-size=0 jobs=0 sbatch= shards="},
       {"--data", "f", "--out o --params t --stations s",
        "params=t stations=s data=f out=o shard-size=0 jobs=0 sbatch= shards="},
-      {"--out", "-", kInputs, "params=t stations=s data=d out=- shard-size=0 jobs=0 sbatch= shards="},
+      {"--out", "-", kInputs,
+       "params=t stations=s data=d out=- shard-size=0 jobs=0 sbatch= shards="},
       {"--shard-size", "350", kInputs + "--out o",
        "params=t stations=s data=d out=o shard-size=350 jobs=0 sbatch= shards="},
       {"--jobs", "4096", kInputs + "--out o",
@@ -108,12 +109,14 @@ TEST(NetworkOptions, WhatTheTableRefusesAndWhatRepeats) {
       {__LINE__, kInputs + "--out=", "--out needs a value"},
       {__LINE__, kInputs + "--out --resume", "--out needs a value"},
       {__LINE__, kInputs + "--out o --sbatch-arg", "--sbatch-arg needs a value"},
-      {__LINE__, kInputs + "--out o --jobs=0", "--jobs takes a whole number from 1 to 4096, not "
-                                               "\"0\""},
+      {__LINE__, kInputs + "--out o --jobs=0",
+       "--jobs takes a whole number from 1 to 4096, not "
+       "\"0\""},
       {__LINE__, kInputs + "--out o --shard-size 351",
        "--shard-size takes a whole number from 1 to 350, not \"351\""},
-      {__LINE__, kInputs + "--out o --jobs +4", "--jobs takes a whole number from 1 to 4096, not "
-                                                "\"+4\""},
+      {__LINE__, kInputs + "--out o --jobs +4",
+       "--jobs takes a whole number from 1 to 4096, not "
+       "\"+4\""},
       {__LINE__, kInputs + "--out o extra", "unknown argument \"extra\""},
       {__LINE__, kInputs + "--out o --params=x", "--params given more than once"},
       {__LINE__, kInputs + "--out o --frob=1", "unknown argument \"--frob=1\""},
@@ -133,7 +136,8 @@ TEST(NetworkOptions, HelpListsEveryOptionOfTheTableAndEveryShardOption) {
     EXPECT_NE(table.find(so.name), nullptr) << so.name;
   for (const OptionRow& row : table.rows) {
     SCOPED_TRACE(row.name);
-    const std::string label = "\n" + row.name + (row.value_name.empty() ? "" : " " + row.value_name);
+    const std::string label =
+        "\n" + row.name + (row.value_name.empty() ? "" : " " + row.value_name);
     const std::size_t at = help.find(label);
     ASSERT_NE(at, std::string::npos);
     EXPECT_TRUE(help[at + label.size()] == ' ' || help[at + label.size()] == '\n');

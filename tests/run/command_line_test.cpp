@@ -46,21 +46,27 @@ TEST(CommandLine, EveryValueAfterABlankOrAnEqualsSign) {
   struct Case {
     std::string option, value, with, asked;
   } const kExpect[] = {
-      {"--summary", "s.csv", "", "file=c:\\ZELT\\TARVEN.NL axis=0 scale=0 format=0 summary=s.csv "
-                                 "mc=0 seed=1"},
-      {"--monte-carlo", "17", "--csv", "file=c:\\ZELT\\TARVEN.NL csv axis=0 scale=0 format=0 "
-                                       "summary= red-noise mc=17 seed=1"},
+      {"--summary", "s.csv", "",
+       "file=c:\\ZELT\\TARVEN.NL axis=0 scale=0 format=0 summary=s.csv "
+       "mc=0 seed=1"},
+      {"--monte-carlo", "17", "--csv",
+       "file=c:\\ZELT\\TARVEN.NL csv axis=0 scale=0 format=0 "
+       "summary= red-noise mc=17 seed=1"},
       {"--seed", "18446744073709551615", "--csv --monte-carlo 3",
        "file=c:\\ZELT\\TARVEN.NL csv axis=0 scale=0 format=0 summary= red-noise mc=3 "
        "seed=18446744073709551615"},
-      {"--plot-axis", "period", "--plot", "file=c:\\ZELT\\TARVEN.NL plot axis=2 scale=0 format=0 "
-                                          "summary= mc=0 seed=1"},
-      {"--plot-r-square", "log", "--plot", "file=c:\\ZELT\\TARVEN.NL plot axis=0 scale=1 "
-                                           "format=0 summary= mc=0 seed=1"},
-      {"--plot-format", "png", "--plot", "file=c:\\ZELT\\TARVEN.NL plot axis=0 scale=0 format=1 "
-                                         "summary= mc=0 seed=1"},
-      {"--check", "A.NL", "--large", "file=A.NL axis=0 scale=0 format=0 summary= mc=0 seed=1 "
-                                     "large check"},
+      {"--plot-axis", "period", "--plot",
+       "file=c:\\ZELT\\TARVEN.NL plot axis=2 scale=0 format=0 "
+       "summary= mc=0 seed=1"},
+      {"--plot-r-square", "log", "--plot",
+       "file=c:\\ZELT\\TARVEN.NL plot axis=0 scale=1 "
+       "format=0 summary= mc=0 seed=1"},
+      {"--plot-format", "png", "--plot",
+       "file=c:\\ZELT\\TARVEN.NL plot axis=0 scale=0 format=1 "
+       "summary= mc=0 seed=1"},
+      {"--check", "A.NL", "--large",
+       "file=A.NL axis=0 scale=0 format=0 summary= mc=0 seed=1 "
+       "large check"},
   };
   std::set<std::string> covered;
   for (const Case& c : kExpect) {
@@ -96,8 +102,7 @@ TEST(CommandLine, WhatTheTableRefuses) {
       {__LINE__, "-x", "2: unknown option \"-x\""},
       {__LINE__, "--csv --frobnicate=12", "2: unknown option \"--frobnicate=12\""},
       // "-" alone is a value, and a parameter file.
-      {__LINE__, "--summary - -",
-       "file=- axis=0 scale=0 format=0 summary=- mc=0 seed=1"},
+      {__LINE__, "--summary - -", "file=- axis=0 scale=0 format=0 summary=- mc=0 seed=1"},
   };
   for (const Case& c : kExpect) {
     SCOPED_TRACE(std::to_string(c.line) + ": " + c.args);
@@ -116,7 +121,8 @@ TEST(CommandLine, HelpListsEveryOptionOfTheTable) {
   EXPECT_GE(table.rows.size(), 14u);
   for (const OptionRow& row : table.rows) {
     SCOPED_TRACE(row.name);
-    const std::string label = "\n" + row.name + (row.value_name.empty() ? "" : " " + row.value_name);
+    const std::string label =
+        "\n" + row.name + (row.value_name.empty() ? "" : " " + row.value_name);
     const std::size_t at = help.out.find(label);
     ASSERT_NE(at, std::string::npos);
     EXPECT_TRUE(help.out[at + label.size()] == ' ' || help.out[at + label.size()] == '\n');
@@ -135,8 +141,9 @@ TEST(CommandLine, EveryProgramExitsTwoForABadCommandLine) {
     std::string command, first_line;
   } const kExpect[] = {
       {__LINE__, "'" TARVEN_BIN "' --frobnicate", "tarven: unknown option \"--frobnicate\""},
-      {__LINE__, "'" TARVEN_BIN "' --csv=1 A.NL", "tarven: option --csv takes no value, not "
-                                                  "\"--csv=1\""},
+      {__LINE__, "'" TARVEN_BIN "' --csv=1 A.NL",
+       "tarven: option --csv takes no value, not "
+       "\"--csv=1\""},
       {__LINE__, "'" TARVEN_BIN "' --seed 2 A.NL", "tarven: option --seed needs --monte-carlo"},
       {__LINE__, "'" TARVEN_NETWORK_BIN "' --frobnicate",
        "tarven-network: unknown argument \"--frobnicate\""},
@@ -152,8 +159,8 @@ TEST(CommandLine, EveryProgramExitsTwoForABadCommandLine) {
   for (const Case& c : kExpect) {
     SCOPED_TRACE(c.line);
     TempDir dir;
-    const std::string cmd = "cd '" + dir.path().string() + "' && " + c.command +
-                            " </dev/null >.stdout 2>.stderr";
+    const std::string cmd =
+        "cd '" + dir.path().string() + "' && " + c.command + " </dev/null >.stdout 2>.stderr";
     const int rc = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << rc;
     const std::string err = dir.read(".stderr");

@@ -90,7 +90,9 @@ std::vector<OptionRow> csv_options(ImportCommand& c) {
        take_choice(c.csv.layout, {{"wide", CsvLayout::wide}, {"long", CsvLayout::long_form}},
                    "takes"),
        "wide or long"},
-      {"--station-id", "N", "the station number of a single-station file (default: the files numbered 1 up in their order)",
+      {"--station-id", "N",
+       "the station number of a single-station file (default: the files numbered 1 up in their "
+       "order)",
        [&c, number = 0](const std::string& v) mutable {
          const std::string needs =
              take_whole_number(number, 1, 99999999, "takes a station number")(v);
@@ -145,8 +147,7 @@ std::string not_of_format(const OptionFault& fault, const std::string& format) {
   ImportCommand c;
   for (const char* other : kFormats)
     for (const OptionRow& row : format_options(other, c))
-      if (row.name == name)
-        return name + " is an option of " + other + ", not of " + format;
+      if (row.name == name) return name + " is an option of " + other + ", not of " + format;
   return "unknown option " + quoted(fault.argument) + " for " + format;
 }
 
@@ -205,6 +206,5 @@ std::string parse_import_command(int argc, char** argv, ImportCommand& c) {
   c.csv.missing_codes = c.ghcnm.missing_codes = c.netcdf.missing_codes = c.missing;
   return "";
 }
-
 
 }  // namespace tarven::import

@@ -48,8 +48,8 @@ std::vector<OptionRow> own_options(Options& o) {
        take_text(o.data)},
       {"--out", "DIR", "the output folder (empty or new, unless --resume)", take_text(o.out)},
       {"--shard-size", "N",
-       "stations per shard, 1 to " + most + " (default: about four shards a job, at most " +
-           most + ")",
+       "stations per shard, 1 to " + most + " (default: about four shards a job, at most " + most +
+           ")",
        take_whole_number(o.shard_size, 1, MAXSTA, "takes a whole number")},
       {"--jobs", "N", "shards run at once on this machine (default: the cores)",
        take_whole_number(o.jobs, 1, 4096, "takes a whole number")},
