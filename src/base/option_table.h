@@ -36,7 +36,7 @@ struct OptionRow {
   std::string name;               // --summary
   std::string value_name;         // FILE, as the help names it; empty for a flag
   std::string help;               // what it does, one paragraph
-  OptionReader read;              // its value into its target (none: nothing to read)
+  OptionReader read;              // its value into its target; empty: nothing to read
   std::string needs = "a value";  // what a missing value is told to be
   OptionValue takes = OptionValue::needed;
   bool repeats = false;                     // may be given more than once
