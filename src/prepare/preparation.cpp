@@ -2,7 +2,7 @@
 // options that ask for it and its names.
 #include "prepare/preparation.h"
 
-#include "records/quoted_text.h"
+#include "base/quoted_text.h"
 
 namespace tarven {
 
@@ -51,28 +51,32 @@ std::string read_detrend_option(std::string_view text, bool given_before, Prepar
   return "";
 }
 
-std::string read_anomalies_option(Preparation& p) {
-  if (p.anomalies) return "option --anomalies given more than once";
-  p.anomalies = true;
-  return "";
-}
-
 std::string anomalies_need_all_months() {
   return "option --anomalies needs a series of all months (LONG = T in the parameter file): a "
          "series of one month of each year has one calendar month, whose mean the periodogram "
          "removes anyway";
 }
 
-const char* const kPreparationUsage =
-    "--detrend TREND linear or quadratic: a least-squares polynomial in time over\n"
-    "                each station's selected values (at their own times, gaps\n"
-    "                respected) removed before the periodogram; the report,\n"
-    "                the tables, the picture, the summary and the tests against\n"
-    "                red noise then show the prepared series.\n"
-    "--anomalies     for a series of all months (LONG = T): each calendar\n"
-    "                month's mean over the years removed first (the seasonal\n"
-    "                cycle). With --summary, the summary gains the columns\n"
-    "                prepared and removed_share (the share of the variance the\n"
-    "                preparation took out).\n";
+std::vector<OptionRow> preparation_options(Preparation& p) {
+  return {
+      {"--detrend", "TREND",
+       "linear or quadratic: a least-squares polynomial in time over each station's selected "
+       "values (at their own times, gaps respected) removed before the periodogram; the "
+       "report, the tables, the picture, the summary and the tests against red noise then show "
+       "the prepared series.",
+       [&p](const std::string& value) {
+         const std::string why = read_detrend_option(value, false, p);
+         // The table's messages go on after the option's name.
+         const std::string name = "option --detrend ";
+         return why.rfind(name, 0) == 0 ? why.substr(name.size()) : why;
+       },
+       "linear or quadratic"},
+      {"--anomalies", "",
+       "for a series of all months (LONG = T): each calendar month's mean over the years "
+       "removed first (the seasonal cycle). With --summary, the summary gains the columns "
+       "prepared and removed_share (the share of the variance the preparation took out).",
+       set_flag(p.anomalies), "", OptionValue::none},
+  };
+}
 
 }  // namespace tarven

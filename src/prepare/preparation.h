@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/option_table.h"
 
 namespace tarven {
 
@@ -35,14 +38,12 @@ std::string preparation_words(const Preparation& p);
 // given_before tells whether the option stood on the command line already.
 std::string read_detrend_option(std::string_view text, bool given_before, Preparation& p);
 
-// The option --anomalies: sets p.anomalies, or returns what is wrong.
-std::string read_anomalies_option(Preparation& p);
-
 // Why a run whose series hold one month of each year (LONG false) refuses
 // --anomalies.
 std::string anomalies_need_all_months();
 
-// The usage text of the two options, as tarven's --help shows them.
-extern const char* const kPreparationUsage;
+// The rows of the options --detrend and --anomalies of a command line,
+// read into p.
+std::vector<OptionRow> preparation_options(Preparation& p);
 
 }  // namespace tarven

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "base/quoted_text.h"
 #include "base/run_stop.h"
 #include "records/fields.h"
-#include "records/quoted_text.h"
 
 namespace tarven {
 namespace {

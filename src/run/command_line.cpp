@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "prepare/preparation.h"
-#include "records/quoted_text.h"
 #include "significance/ar1_surrogates.h"
 #include "tarven/version.h"
 
@@ -18,8 +18,8 @@ namespace {
 
 const char* const kDefaultParameterFile = "c:\\ZELT\\TARVEN.NL";
 
-// The usage text, in two parts around the preparation's options.
-const char* const kUsageHead =
+// The usage lines and what the program does, before the list of options.
+const char* const kSynopsis =
     "usage: tarven [--csv] [--plot] [--summary FILE] [--large] [PARAMETER-FILE]\n"
     "              [--red-noise] [--monte-carlo N [--seed S]] [--fdr]\n"
     "              [--detrend linear|quadratic] [--anomalies]\n"
@@ -30,102 +30,22 @@ const char* const kUsageHead =
     "\n"
     "Harmonic analysis of climatological station series: for every station of\n"
     "the run, one report file of the fitted cosine waves of a band grid.\n"
-    "\n"
-    "PARAMETER-FILE  the run's parameter file; without it the file named\n"
-    "                c:\\ZELT\\TARVEN.NL in the working directory is read.\n"
-    "--csv           beside each report, a CSV table of every band under the\n"
-    "                report's name with the extension .csv (T0112345.csv beside\n"
-    "                T0112345.DFT): band, frequency, period, R-square,\n"
-    "                amplitude, phase, F-ratio, the F-test p-value and whether\n"
-    "                the peak list shows the band.\n"
-    "--plot          beside each report, an SVG picture of the station\n"
-    "                (T0112345.svg): above, the selected series against time\n"
-    "                (gaps where values are missing) with the fitted wave of\n"
-    "                the largest R-square, its period, amplitude and phase;\n"
-    "                below, the periodogram: R-square against frequency,\n"
-    "                Fisher's a-posteriori limits, the white-noise value and\n"
-    "                the peaks labelled with their periods.\n"
-    "--plot-axis AXIS\n"
-    "                with --plot: the periodogram's horizontal axis, one of\n"
-    "                frequency, period, log-frequency, log-period (default: a\n"
-    "                log-frequency axis when the positive frequencies span\n"
-    "                more than a decade, else a linear frequency axis).\n"
-    "--plot-r-square SCALE\n"
-    "                with --plot: linear (default) or log; on the log scale\n"
-    "                R-squares below its floor (zeros among them) are drawn\n"
-    "                at the floor, a power of ten the caption names.\n"
-    "--plot-format FORMAT\n"
-    "                with --plot: svg (default), png or pdf, drawn by PLplot's\n"
-    "                svg, pngcairo or pdfcairo device; the picture's extension\n"
-    "                follows (T0112345.png).\n"
-    "--summary FILE  a CSV table of the whole run in FILE: one line per station\n"
-    "                and month with its counts, mean and standard deviation,\n"
-    "                and the band of the largest R-square with its F-test and\n"
-    "                Fisher p-values and the verdicts of the 99% and 95%\n"
-    "                a-posteriori limits (skipped stations with the reason).\n"
-    "--red-noise     with --csv, --plot or --summary: test every band against\n"
-    "                red noise. The persistence of the station's selected series\n"
-    "                (an AR(1) model fitted on the actual times, bias-corrected)\n"
-    "                gives an AR(1) background per band; the band table gains\n"
-    "                ar1_background and ar1_p_value, the summary ar1_rho,\n"
-    "                ar1_tau and ar1_p_value, the picture the background and\n"
-    "                its 95% level.\n"
-    "--monte-carlo N with --red-noise (which it implies): N AR(1) surrogates per\n"
-    "                station with its persistence, variance, times and missing\n"
-    "                values, each through the same periodogram; the band table\n"
-    "                gains mc_p_value, mc_level_95 and mc_level_99, the summary\n"
-    "                mc_max_p_value (the test of the band that stands out most\n"
-    "                from the background, after looking at all bands) and\n"
-    "                mc_max_period, the picture the Monte Carlo 95% level.\n"
-    "--seed S        the seed of the surrogates (a whole number, 0 to 2^64-1;\n"
-    "                default 1): the same seed gives the same results for every\n"
-    "                thread count.\n"
-    "--fdr           with --summary: significance across the whole run. The\n"
-    "                summary gains, per test (fisher, and with --red-noise\n"
-    "                ar1_max), the station's p-value with its months combined\n"
-    "                (Sidak) and its Benjamini-Hochberg q-value over all\n"
-    "                stations (NAME_station_p_value, NAME_q_value); peaks.csv\n"
-    "                the q-values. Both files are written at the end of the run.\n"
-    "--overview      with --summary: beside the summary, peaks.csv (every band\n"
-    "                of every peak list: station, month, band, period,\n"
-    "                R-square, amplitude, phase, F-test p-value) and, at the\n"
-    "                end of the run, index.html: a page of the whole run with\n"
-    "                a map of the stations, their dominant periods and the\n"
-    "                summary table, showing each station's --plot picture.\n";
-const char* const kUsageTail =
-    "--large         lift the limits of 1200 values and 12000 frequencies per\n"
-    "                station to 120000 values and 1000000 frequencies.\n"
-    "--check FILE    read FILE's run inputs as the run with the same options\n"
-    "                (--large, --detrend, --anomalies) would, run nothing, list\n"
-    "                what looks wrong (a trend or seasonal cycle that takes 20%\n"
-    "                or more of a station's variance among it).\n"
-    "--help          print this text and exit.\n"
-    "--version       print the version and exit.\n"
-    "\n"
-    "Options may stand before or after the parameter file. The reports and the\n"
-    "console are the same with or without them. No file is ever overwritten: a\n"
-    "CSV, picture or summary file whose name exists stops the run with an error.\n"
-    "\n"
-    "Exit status: 0 after the normal end of the run, 1 after an error stop.\n";
+    "\n";
 
-// The whole usage text.
-const std::string& usage_text() {
-  static const std::string kUsage = std::string(kUsageHead) + kPreparationUsage + kUsageTail;
-  return kUsage;
-}
+// What the usage text says after the list of options.
+const char* const kClosing =
+    "\n"
+    "Options may stand before or after the parameter file, each value after a\n"
+    "blank or an equals sign (--summary run.csv or --summary=run.csv). The\n"
+    "reports and the console are the same with or without them. No file is\n"
+    "ever overwritten: a CSV, picture or summary file whose name exists stops\n"
+    "the run with an error.\n"
+    "\n"
+    "Exit status: 0 after the normal end of the run, 1 after an error stop, 2\n"
+    "for a bad command line.\n";
 
-// The value of an option that takes one (--name VALUE or --name=VALUE) at
-// argv[i], advancing i past it; false when it is missing.
-bool option_value(int argc, char** argv, int& i, const std::string& name, std::string& value) {
-  const std::string a = argv[i];
-  if (a == name) {
-    if (i + 1 >= argc || (argv[i + 1][0] == '-' && argv[i + 1][1] != 0)) return false;
-    value = argv[++i];
-  } else {
-    value = a.substr(name.size() + 1);
-  }
-  return !value.empty();
-}
+// The help column of the list of options.
+constexpr std::size_t kHelpColumn = 16;
 
 // Writes text (the usage text or the version) on the standard output;
 // returns the exit status: 0 when it took the text, else 1 after the
@@ -140,184 +60,216 @@ int write_standard_output(const std::string& text) {
   return 1;
 }
 
-// Reads a whole number from 0 to most written in decimal digits alone.
-bool whole_number(const std::string& text, std::uint64_t most, std::uint64_t& value) {
-  if (text.empty() || text.size() > 20) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const std::uint64_t digit = std::uint64_t(c - '0');
-    if (v > (most - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  value = v;
-  return true;
+// The options of the picture beside each report, read into extras.
+std::vector<OptionRow> picture_options(ExtraOutputs& extras) {
+  const std::string axes = "frequency, period, log-frequency or log-period";
+  const std::string scales = "linear or log";
+  const std::string formats = "svg, png or pdf";
+  return {
+      {"--plot", "",
+       "beside each report, an SVG picture of the station (T0112345.svg): above, the selected "
+       "series against time (gaps where values are missing) with the fitted wave of the largest "
+       "R-square, its period, amplitude and phase; below, the periodogram: R-square against "
+       "frequency, Fisher's a-posteriori limits, the white-noise value and the peaks labelled "
+       "with their periods.",
+       set_flag(extras.plot), "", OptionValue::none},
+      {"--plot-axis", "AXIS",
+       "with --plot: the periodogram's horizontal axis, one of frequency, period, "
+       "log-frequency, log-period (default: a log-frequency axis when the positive frequencies "
+       "span more than a decade, else a linear frequency axis).",
+       take_named([&extras](const std::string& v) { return plot_axis_named(v, extras.plot_axis); },
+                  "needs " + axes),
+       axes},
+      {"--plot-r-square", "SCALE",
+       "with --plot: linear (default) or log; on the log scale R-squares below its floor (zeros "
+       "among them) are drawn at the floor, a power of ten the caption names.",
+       take_named(
+           [&extras](const std::string& v) {
+             return r_square_scale_named(v, extras.plot_r_square);
+           },
+           "needs " + scales),
+       scales},
+      {"--plot-format", "FORMAT",
+       "with --plot: svg (default), png or pdf, drawn by PLplot's svg, pngcairo or pdfcairo "
+       "device; the picture's extension follows (T0112345.png).",
+       take_named(
+           [&extras](const std::string& v) { return picture_format_named(v, extras.plot_format); },
+           "needs " + formats),
+       formats},
+  };
 }
 
-// Whether a is the option name, alone or as name=VALUE.
-bool is_option(const std::string& a, const std::string& name) {
-  return a == name || a.rfind(name + "=", 0) == 0;
+// The options of the tests against red noise, read into extras.
+std::vector<OptionRow> red_noise_options(ExtraOutputs& extras) {
+  return {
+      {"--red-noise", "",
+       "with --csv, --plot or --summary: test every band against red noise. The persistence of "
+       "the station's selected series (an AR(1) model fitted on the actual times, "
+       "bias-corrected) gives an AR(1) background per band; the band table gains ar1_background "
+       "and ar1_p_value, the summary ar1_rho, ar1_tau, ar1_p_value (of the band of the largest "
+       "R-square), ar1_clamped (the persistence at its limit 0.9999) and ar1_max_p_value (the "
+       "band that stands out most from the background, after looking at all bands), the "
+       "picture the background and its 95% level.",
+       set_flag(extras.red_noise), "", OptionValue::none},
+      {"--monte-carlo", "N",
+       "with --red-noise (which it implies): N AR(1) surrogates per station with its "
+       "persistence, variance, times and missing values, each through the same periodogram; "
+       "the band table gains mc_p_value, mc_level_95 and mc_level_99, the summary "
+       "mc_max_p_value (the test of the band that stands out most from the background, after "
+       "looking at all bands) and mc_max_period, the picture the Monte Carlo 95% level.",
+       take_whole_number(extras.monte_carlo, 1, int(kMostSurrogates),
+                         "needs a number of surrogates"),
+       "a number of surrogates"},
+      {"--seed", "S",
+       "the seed of the surrogates (a whole number, 0 to 2^64-1; default 1): the same seed "
+       "gives the same results for every thread count.",
+       take_whole_number(extras.seed, 0, UINT64_MAX, "needs a whole number"), "a seed"},
+      {"--fdr", "",
+       "with --summary: significance across the whole run. The summary gains, per test "
+       "(fisher, and with --red-noise ar1_max), the station's p-value with its months combined "
+       "(Sidak) and its Benjamini-Hochberg q-value over all stations (NAME_station_p_value, "
+       "NAME_q_value); peaks.csv the q-values. Both files are written at the end of the run.",
+       set_flag(extras.fdr), "", OptionValue::none},
+  };
 }
 
-// The values an option of the picture takes, for its messages.
-std::string picture_choices(const std::string& name) {
-  if (name == "--plot-axis") return "frequency, period, log-frequency or log-period";
-  if (name == "--plot-r-square") return "linear or log";
-  return "svg, png or pdf";
+// The options of the files beside the reports, read into extras.
+std::vector<OptionRow> output_options(ExtraOutputs& extras) {
+  std::vector<OptionRow> rows = {
+      {"--csv", "",
+       "beside each report, a CSV table of every band under the report's name with the "
+       "extension .csv (T0112345.csv beside T0112345.DFT): band, frequency, period, R-square, "
+       "amplitude, phase, F-ratio, the F-test p-value and whether the peak list shows the band.",
+       set_flag(extras.csv), "", OptionValue::none},
+  };
+  for (OptionRow& row : picture_options(extras)) rows.push_back(std::move(row));
+  rows.push_back({"--summary", "FILE",
+                  "a CSV table of the whole run in FILE: one line per station and month with "
+                  "its counts, mean and standard deviation, and the band of the largest "
+                  "R-square with its F-test and Fisher p-values and the verdicts of the 99% and "
+                  "95% a-posteriori limits (skipped stations with the reason).",
+                  take_text(extras.summary), "a file name"});
+  for (OptionRow& row : red_noise_options(extras)) rows.push_back(std::move(row));
+  rows.push_back({"--overview", "",
+                  "with --summary: beside the summary, peaks.csv (every band of every peak "
+                  "list: station, month, band, period, R-square, amplitude, phase, F-test "
+                  "p-value) and, at the end of the run, index.html: a page of the whole run "
+                  "with a map of the stations, their dominant periods and the summary table, "
+                  "showing each station's --plot picture.",
+                  set_flag(extras.overview), "", OptionValue::none});
+  for (OptionRow& row : preparation_options(extras.preparation)) rows.push_back(std::move(row));
+  return rows;
+}
+
+// The help of the parameter file, before the options.
+std::string parameter_file_help() {
+  return option_help({{"PARAMETER-FILE", "",
+                       "the run's parameter file; without it the file named c:\\ZELT\\TARVEN.NL "
+                       "in the working directory is read.",
+                       nullptr}},
+                     0, kHelpColumn);
+}
+
+// The first picture option given (--plot-axis, --plot-r-square,
+// --plot-format), or the empty string.
+std::string first_picture_option(const OptionsRead& read) {
+  for (const OptionGiven& o : read.options)
+    if (o.name.rfind("--plot-", 0) == 0) return o.name;
+  return "";
+}
+
+// What keeps the options read from making a run together, or the empty
+// string: --check's parameter file and what it refuses, the options that
+// need another, the tests against red noise without a file to show them.
+std::string options_disagree(const CommandLine& c, const OptionsRead& read) {
+  const ExtraOutputs& extras = c.extras;
+  const bool summary_given = read.given("--summary");
+  if (c.check && read.positionals.empty()) return "option --check needs a parameter file";
+  if (read.given("--seed") && !read.given("--monte-carlo"))
+    return "option --seed needs --monte-carlo";
+  if (extras.overview && !summary_given) return "option --overview needs --summary FILE";
+  if (extras.fdr && !summary_given) return "option --fdr needs --summary FILE";
+  if (c.check && (extras.csv || extras.plot || summary_given || extras.red_noise))
+    return "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "
+           "--monte-carlo";
+  const std::string picture_option = first_picture_option(read);
+  if (!picture_option.empty() && !extras.plot) return "option " + picture_option + " needs --plot";
+  // The tests against red noise change no report and no console line.
+  if (extras.red_noise && !extras.csv && !extras.plot && !summary_given)
+    return std::string("option ") +
+           (read.given("--monte-carlo") ? "--monte-carlo" : "--red-noise") +
+           " shows its results only in the files of --csv, --plot or --summary FILE (and the "
+           "--overview page beside the summary): give one of them";
+  return "";
 }
 
 }  // namespace
 
+OptionTable command_line_options(CommandLine& c, std::string& check_file) {
+  OptionTable table;
+  table.rows = output_options(c.extras);
+  table.rows.push_back({"--large", "",
+                        "lift the limits of 1200 values and 12000 frequencies per station to "
+                        "120000 values and 1000000 frequencies.",
+                        [&c](const std::string&) {
+                          c.limits = large_station_limits();
+                          return std::string();
+                        },
+                        "", OptionValue::none});
+  table.rows.push_back({"--check", "FILE",
+                        "read FILE's run inputs as the run with the same options (--large, "
+                        "--detrend, --anomalies) would, run nothing, list what looks wrong (a "
+                        "trend or seasonal cycle that takes 20% or more of a station's variance "
+                        "among it); FILE as --check=FILE or as the parameter file.",
+                        [&c, &check_file](const std::string& value) {
+                          c.check = true;
+                          check_file = value;
+                          return std::string();
+                        },
+                        "a parameter file", OptionValue::joined_only});
+  table.rows.push_back({"--help", "", "print this text and exit.", nullptr, "", OptionValue::none});
+  table.rows.push_back(
+      {"--version", "", "print the version and exit.", nullptr, "", OptionValue::none});
+  return table;
+}
+
+const std::string& usage_text() {
+  static const std::string kUsage = [] {
+    CommandLine c;
+    std::string check_file;
+    return kSynopsis + parameter_file_help() +
+           option_help(command_line_options(c, check_file).rows, 0, kHelpColumn) + kClosing;
+  }();
+  return kUsage;
+}
+
 int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& fault) {
-  // Notes a bad use of the command line, which the usage text follows;
-  // returns the exit status 1.
-  auto usage_error = [&fault](const std::string& message) {
-    fault = {message, true};
-    return 1;
-  };
-  c.parameter_file = kDefaultParameterFile;
-  ExtraOutputs& extras = c.extras;
-  StationLimits& limits = c.limits;
-  bool summary_given = false, monte_carlo_given = false, seed_given = false;
-  bool detrend_given = false;
-  std::string picture_option;   // the first --plot-... option given, for its message
-  std::string picture_options;  // every --plot-... option given, each with a blank after it
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      return write_standard_output(usage_text());
-    }
-    if (a == "--version") {
-      return write_standard_output("tarven " + std::string(version_text()) + "\n");
-    }
-    if (a == "--csv") {
-      extras.csv = true;
-      continue;
-    }
-    if (a == "--plot") {
-      extras.plot = true;
-      continue;
-    }
-    if (a == "--overview") {
-      extras.overview = true;
-      continue;
-    }
-    if (a == "--large") {
-      limits = large_station_limits();
-      continue;
-    }
-    if (a == "--red-noise") {
-      extras.red_noise = true;
-      continue;
-    }
-    if (a == "--fdr") {
-      extras.fdr = true;
-      continue;
-    }
-    if (is_option(a, "--monte-carlo")) {
-      std::string text;
-      std::uint64_t n = 0;
-      if (!option_value(argc, argv, i, "--monte-carlo", text))
-        return usage_error("option --monte-carlo needs a number of surrogates");
-      if (!whole_number(text, kMostSurrogates, n) || n == 0)
-        return usage_error("option --monte-carlo needs a number of surrogates from 1 to " +
-                           std::to_string(kMostSurrogates) + ", not " + quoted(text));
-      if (monte_carlo_given) return usage_error("option --monte-carlo given more than once");
-      monte_carlo_given = true;
-      extras.monte_carlo = int(n);
-      extras.red_noise = true;
-      continue;
-    }
-    if (is_option(a, "--seed")) {
-      std::string text;
-      if (!option_value(argc, argv, i, "--seed", text))
-        return usage_error("option --seed needs a seed");
-      if (!whole_number(text, UINT64_MAX, extras.seed))
-        return usage_error("option --seed needs a whole number from 0 to " +
-                           std::to_string(UINT64_MAX) + ", not " + quoted(text));
-      if (seed_given) return usage_error("option --seed given more than once");
-      seed_given = true;
-      continue;
-    }
-    if (is_option(a, "--plot-axis") || is_option(a, "--plot-r-square") ||
-        is_option(a, "--plot-format")) {
-      const std::string name = a.substr(0, a.find('='));
-      std::string text;
-      if (!option_value(argc, argv, i, name, text))
-        return usage_error("option " + name + " needs " + picture_choices(name));
-      bool known = false;
-      if (name == "--plot-axis") known = plot_axis_named(text, extras.plot_axis);
-      if (name == "--plot-r-square") known = r_square_scale_named(text, extras.plot_r_square);
-      if (name == "--plot-format") known = picture_format_named(text, extras.plot_format);
-      if (!known)
-        return usage_error("option " + name + " needs " + picture_choices(name) + ", not " +
-                           quoted(text));
-      if (picture_options.find(name + " ") != std::string::npos)
-        return usage_error("option " + name + " given more than once");
-      picture_options += name + " ";
-      if (picture_option.empty()) picture_option = name;
-      continue;
-    }
-    // The preparation of each station's series before its periodogram.
-    if (is_option(a, "--detrend")) {
-      std::string text;
-      option_value(argc, argv, i, "--detrend", text);
-      const std::string why = read_detrend_option(text, detrend_given, extras.preparation);
-      if (!why.empty()) return usage_error(why);
-      detrend_given = true;
-      continue;
-    }
-    if (a == "--anomalies") {
-      const std::string why = read_anomalies_option(extras.preparation);
-      if (!why.empty()) return usage_error(why);
-      continue;
-    }
-    if (is_option(a, "--summary")) {
-      std::string file;
-      if (!option_value(argc, argv, i, "--summary", file))
-        return usage_error("option --summary needs a file name");
-      if (summary_given) return usage_error("option --summary given more than once");
-      summary_given = true;
-      extras.summary = file;
-      continue;
-    }
-    // --check takes the parameter file as --check=FILE or as the run does,
-    // anywhere on the command line.
-    if (is_option(a, "--check")) {
-      if (c.check) return usage_error("option --check given more than once");
-      c.check = true;
-      if (a == "--check") continue;
-      a = a.substr(std::string("--check=").size());
-      if (a.empty()) return usage_error("option --check needs a parameter file");
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error("unknown option " + quoted(a));
-    }
-    if (++positional > 1) {
-      return usage_error("more than one parameter file given");
-    }
-    c.parameter_file = a;
+  if (help_asked(argc, argv)) return write_standard_output(usage_text());
+  if (option_asked(argc, argv, "--version"))
+    return write_standard_output("tarven " + std::string(version_text()) + "\n");
+  std::string check_file;
+  const OptionTable table = command_line_options(c, check_file);
+  OptionsRead read;
+  OptionFault bad;
+  if (!read_options(table, 1, argc, argv, read, bad)) {
+    fault = {bad.message, true};
+    return kBadCommandLine;
   }
-  if (c.check && positional == 0) return usage_error("option --check needs a parameter file");
-  if (seed_given && !monte_carlo_given) return usage_error("option --seed needs --monte-carlo");
-  if (extras.overview && !summary_given)
-    return usage_error("option --overview needs --summary FILE");
-  if (extras.fdr && !summary_given) return usage_error("option --fdr needs --summary FILE");
-  if (c.check && (c.extras.csv || c.extras.plot || summary_given || c.extras.red_noise))
-    return usage_error(
-        "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "
-        "--monte-carlo");
-  if (!picture_option.empty() && !extras.plot)
-    return usage_error("option " + picture_option + " needs --plot");
-  // The tests against red noise change no report and no console line.
-  if (extras.red_noise && !extras.csv && !extras.plot && !summary_given)
-    return usage_error(std::string("option ") +
-                       (monte_carlo_given ? "--monte-carlo" : "--red-noise") +
-                       " shows its results only in the files of --csv, --plot or --summary FILE "
-                       "(and the --overview page beside the summary): give one of them");
+  if (!check_file.empty()) read.positionals.push_back(check_file);
+  if (read.positionals.size() > 1) {
+    fault = {"more than one parameter file given", true};
+    return kBadCommandLine;
+  }
+  c.parameter_file = read.positionals.empty() ? kDefaultParameterFile : read.positionals[0];
+  if (read.given("--monte-carlo")) c.extras.red_noise = true;
+  const std::string disagree = options_disagree(c, read);
+  if (!disagree.empty()) {
+    fault = {disagree, true};
+    return kBadCommandLine;
+  }
   std::string why;
-  if (extras.plot && !picture_format_available(extras.plot_format, why)) {
-    fault = {"cannot draw " + std::string(picture_extension(extras.plot_format).substr(1)) +
+  if (c.extras.plot && !picture_format_available(c.extras.plot_format, why)) {
+    fault = {"cannot draw " + std::string(picture_extension(c.extras.plot_format).substr(1)) +
                  " pictures: " + why,
              false};
     return 1;
@@ -330,10 +282,10 @@ int read_command_line(int argc, char** argv, CommandLine& c) {
   const int status = parse_command_line(argc, argv, c, fault);
   // A fault without a message (the usage text or the version that could not
   // be written) has said its reason already.
-  if (status == 1 && fault.message.empty()) return status;
-  if (status == 1 && fault.with_usage)
+  if (status <= 0 || fault.message.empty()) return status;
+  if (fault.with_usage)
     std::fprintf(stderr, "tarven: %s\n\n%s", fault.message.c_str(), usage_text().c_str());
-  else if (status == 1)
+  else
     std::fprintf(stderr, "tarven: %s\n", fault.message.c_str());
   return status;
 }

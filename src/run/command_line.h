@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/option_table.h"
 #include "run/extra_outputs.h"
 #include "run/run_driver.h"
 
@@ -23,8 +24,16 @@ struct CommandLineFault {
   bool with_usage = true;
 };
 
+// The options of the command line, read into c; --check's parameter file
+// given as --check=FILE into check_file.
+OptionTable command_line_options(CommandLine& c, std::string& check_file);
+
+// The usage text, as --help prints it and a bad use shows it.
+const std::string& usage_text();
+
 // Reads the command line into c as read_command_line does, but writes no
-// message: a bad use returns 1 with what is wrong in fault.
+// message: a bad use returns kBadCommandLine with what is wrong in fault;
+// a picture format this machine cannot draw returns 1.
 int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& fault);
 
 // Reads the command line into c; returns -1 when the run is to go on, or

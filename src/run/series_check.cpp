@@ -7,9 +7,9 @@
 
 #include "analysis/band_grid.h"
 #include "analysis/station_steps.h"
+#include "base/quoted_text.h"
 #include "input/series_reader.h"
 #include "records/layout.h"
-#include "records/quoted_text.h"
 #include "run/record_columns.h"
 #include "run/series_walk.h"
 

@@ -3,10 +3,10 @@
 
 #include <type_traits>
 
+#include "base/quoted_text.h"
 #include "base/run_stop.h"
 #include "records/free_form.h"
 #include "records/layout.h"
-#include "records/quoted_text.h"
 #include "run/parameter_file.h"
 #include "run/record_columns.h"
 

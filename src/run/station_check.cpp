@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "base/quoted_text.h"
 #include "base/run_stop.h"
 #include "records/free_form.h"
-#include "records/quoted_text.h"
 #include "run/record_columns.h"
 #include "run/report.h"
 

@@ -145,7 +145,7 @@ TEST(NetworkExtras, PicturesInTheFormatAskedForLandWithTheReports) {
 TEST(NetworkExtras, OptionsTarvenRefusesNeverReachAPlan) {
   GeneratedNetwork net(12);
   const RunResult r = net.run("--shard-size 4 --red-noise --monte-carlo 0");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("tarven-network: tarven refuses the shards' options: option --monte-carlo "
                        "needs a number of surrogates from 1 to 1000000, not \"0\"\n"),
             std::string::npos)

@@ -363,7 +363,7 @@ TEST(OverviewPage, ATakenNameStopsTheRunBeforeItStarts) {
   const RunResult help = run_tarven(dir, "--help");
   EXPECT_NE(help.out.find("\n--overview "), std::string::npos);
   const RunResult r = run_tarven(dir, "--overview TARVEN.NL");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "tarven: option --overview needs --summary FILE\n\n" + help.out);
 }
 

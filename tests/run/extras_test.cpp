@@ -571,7 +571,7 @@ TEST(Extras, CommandLine) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
     RunResult r = run_tarven(dir, c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("tarven: ") + c.message + "\n\n" + help.out);
     EXPECT_TRUE(files_in(dir).empty());

@@ -282,7 +282,7 @@ TEST(InputCheck, CommandLine) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.line) + ": " + c.args);
     RunResult r = run_tarven(dir, c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind(c.error + "\n\nusage: tarven", 0), 0u) << r.err;
   }
   RunResult help = run_tarven(dir, "--help");

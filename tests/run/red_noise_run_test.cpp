@@ -230,12 +230,12 @@ TEST(RedNoiseRun, CommandLine) {
        "option --seed needs a whole number from 0 to 18446744073709551615, not "
        "\"18446744073709551616\""},
       {"--monte-carlo 5 --seed 1 --seed 2", "option --seed given more than once"},
-      {"--red-noise=yes", "unknown option \"--red-noise=yes\""},
+      {"--red-noise=yes", "option --red-noise takes no value, not \"--red-noise=yes\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);
     const RunResult r = run_tarven(dir, c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("tarven: ") + c.message + "\n\n" + help.out);
   }

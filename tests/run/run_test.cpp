@@ -567,9 +567,9 @@ TEST(Run, CommandLine) {
                 "usage: tarven [--csv] [--plot] [--summary FILE] [--large] [PARAMETER-FILE]", 0),
             0u);
   RunResult bad = run_tarven(dir, "--frobnicate");
-  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.rfind("tarven: unknown option \"--frobnicate\"\n\nusage: tarven", 0), 0u);
-  EXPECT_EQ(run_tarven(dir, "A.NL B.NL").status, 1);
+  EXPECT_EQ(run_tarven(dir, "A.NL B.NL").status, 2);
 }
 
 // Both programs name themselves, the project's version and the commit they

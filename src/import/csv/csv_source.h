@@ -31,6 +31,7 @@
 // decimal number is also the station's number and must be a whole number.
 // Years rise in the result; a year (or in a long file a month) given twice
 // for a station, also in two files, is an error naming both lines.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -62,17 +62,17 @@ int run_network(int argc, char** argv) {
   auto t0 = Clock::now();
   Options o;
   std::string error;
-  if (asked_for(argc, argv, "--help")) {
+  if (help_asked(argc, argv)) {
     std::fputs(help_text().c_str(), stdout);
     return 0;
   }
-  if (asked_for(argc, argv, "--version")) {
+  if (option_asked(argc, argv, "--version")) {
     std::printf("tarven-network %s\n", version_text());
     return 0;
   }
   if (!parse_options(argc, argv, o, error)) {
     std::fprintf(stderr, "tarven-network: %s\n\n%s", error.c_str(), usage_text().c_str());
-    return 1;
+    return kBadCommandLine;
   }
   note_stop_signals();
 

@@ -129,7 +129,7 @@ std::vector<std::string> option_set(const std::vector<std::string>& options) {
   for (std::size_t i = 0; i < options.size(); ++i) {
     const ShardOption* so = find_shard_option(options[i]);
     std::string option = options[i];
-    if (so && so->takes_value && option == so->name && i + 1 < options.size())
+    if (so && so->takes_value() && option == so->name && i + 1 < options.size())
       option += " " + options[++i];
     set.push_back(option);
   }

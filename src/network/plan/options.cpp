@@ -1,80 +1,135 @@
 // The command line of the network command and its usage text.
 #include "network/plan/options.h"
 
-#include <cstdlib>
-#include <set>
+#include <algorithm>
+#include <string>
+#include <vector>
 
+#include "base/quoted_text.h"
 #include "network/plan/shard_options.h"
 
 namespace tarven::network {
+namespace {
 
-const std::string& usage_text() {
-  static const std::string kMax = std::to_string(MAXSTA);
-  static const std::string kUsage =
+// The help column of the list of options.
+constexpr std::size_t kHelpColumn = 20;
+
+// The usage lines.
+const std::string& synopsis() {
+  static const std::string kSynopsis =
       "usage: tarven-network --params TEMPLATE --stations LIST --data FILES --out DIR\n"
       "                      [--shard-size N] [--jobs N] [--slurm [--sbatch-arg ARG]... [--wait]]\n"
-      "                      [--resume] [--dry-run]\n"
+      "                      [--resume] [--dry-run] [--netcdf] [--overview] [--large]\n"
+      "                      [--csv] [--plot [--plot-axis AXIS] [--plot-r-square SCALE]\n"
+      "                      [--plot-format FORMAT]] [--red-noise [--monte-carlo N [--seed S]]]\n"
       "       tarven-network --out DIR --resume\n"
-      "       tarven-network --help | --version\n"
-      "\n"
-      "Runs tarven over a station network of any size: the stations are cut into\n"
-      "shards of at most N stations (at most " +
-      kMax +
-      "), each run by tarven in its own\n"
-      "folder DIR/shards/NNNNN/, the reports gathered in DIR/reports/ and the\n"
-      "shards' summaries merged into DIR/summary.csv.\n"
-      "\n"
-      "--params TEMPLATE   a parameter file whose settings apply to every station\n"
-      "--stations LIST     the station list, any number of records\n"
-      "--data FILES        one data file name per line, the n-th for the n-th station\n"
-      "                    (relative names are taken from the folder of FILES)\n"
-      "--out DIR           the output folder (empty or new, unless --resume)\n"
-      "--shard-size N      stations per shard, 1 to " +
-      kMax +
-      " (default: about four shards a job,\n"
-      "                    at most " +
-      kMax +
-      ")\n"
-      "--jobs N            shards run at once on this machine (default: the cores)\n"
-      "--slurm             run the shards as a Slurm job array (sbatch)\n"
-      "--sbatch-arg ARG    an argument passed to sbatch (partition, account, time)\n"
-      "--wait              with --slurm: wait for the job array, then merge\n"
-      "--resume            run or submit only the shards not yet done, then merge\n"
-      "--dry-run           check, shard and print the plan without running anything\n"
-      "--version           print the version and exit\n"
-      "\n"
-      "Exit status: 0 when every shard finished, 1 otherwise.\n";
+      "       tarven-network --help | --version\n";
+  return kSynopsis;
+}
+
+// The last paragraph of the usage and help texts.
+const char* const kExitStatus =
+    "Exit status: 0 when every shard finished, 1 otherwise, 2 for a bad command\n"
+    "line.\n";
+
+// The network command's own options, read into o.
+std::vector<OptionRow> own_options(Options& o) {
+  const std::string most = std::to_string(MAXSTA);
+  const auto flag = [](const char* name, const char* help, bool& target) {
+    return OptionRow{name, "", help, set_flag(target), "", OptionValue::none};
+  };
+  return {
+      {"--params", "TEMPLATE", "a parameter file whose settings apply to every station",
+       take_text(o.params)},
+      {"--stations", "LIST", "the station list, any number of records", take_text(o.stations)},
+      {"--data", "FILES",
+       "one data file name per line, the n-th for the n-th station (relative names are taken "
+       "from the folder of FILES)",
+       take_text(o.data)},
+      {"--out", "DIR", "the output folder (empty or new, unless --resume)", take_text(o.out)},
+      {"--shard-size", "N",
+       "stations per shard, 1 to " + most + " (default: about four shards a job, at most " + most +
+           ")",
+       take_whole_number(o.shard_size, 1, MAXSTA, "takes a whole number")},
+      {"--jobs", "N", "shards run at once on this machine (default: the cores)",
+       take_whole_number(o.jobs, 1, 4096, "takes a whole number")},
+      flag("--slurm", "run the shards as a Slurm job array (sbatch)", o.slurm),
+      {"--sbatch-arg", "ARG",
+       "an argument passed to sbatch (partition, account, time), one for each --sbatch-arg; it "
+       "may start with a dash (--sbatch-arg --time=10)",
+       add_text(o.sbatch_args), "a value", OptionValue::needed, true, true},
+      flag("--wait", "with --slurm: wait for the job array, then merge", o.wait),
+      flag("--resume", "run or submit only the shards not yet done, then merge", o.resume),
+      flag("--dry-run", "check, shard and print the plan without running anything", o.dry_run),
+      flag("--netcdf", "also write DIR/summary.nc (on the grid of LIST's grid.nc)", o.netcdf),
+  };
+}
+
+// The options given through to every shard's tarven (kShardOptions), read
+// into o: --plot implies --overview; tarven checks their values.
+std::vector<OptionRow> given_through_options(Options& o) {
+  std::vector<OptionRow> rows;
+  for (const ShardOption& so : kShardOptions) {
+    OptionRow row{so.name, so.takes_value() ? so.value_name : "", so.help, nullptr};
+    if (!so.takes_value()) row.takes = OptionValue::none;
+    if (row.name == "--plot") row.read = set_flag(o.overview);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The options of the output and the shards' limits, read into o.
+std::vector<OptionRow> output_options(Options& o) {
+  return {
+      {"--overview", "",
+       "DIR/peaks.csv (every listed peak of every station and month, from the shards' peak "
+       "tables) and, after each merge, DIR/index.html (the network's page; its pictures with "
+       "--plot, which implies --overview)",
+       set_flag(o.overview), "", OptionValue::none},
+      {"--large", "",
+       "run every shard with tarven --large (stations of more than 1200 values or 12000 "
+       "frequencies)",
+       set_flag(o.large), "", OptionValue::none},
+      {"--help", "", "print this text and exit", nullptr, "", OptionValue::none},
+      {"--version", "", "print the version and exit", nullptr, "", OptionValue::none},
+  };
+}
+
+}  // namespace
+
+OptionTable network_options(Options& o) {
+  OptionTable table;
+  table.option_word = "";
+  table.unknown_words = "unknown argument";
+  for (std::vector<OptionRow> part : {own_options(o), given_through_options(o), output_options(o)})
+    for (OptionRow& row : part) table.rows.push_back(std::move(row));
+  return table;
+}
+
+const std::string& usage_text() {
+  static const std::string kUsage =
+      synopsis() + "\ntarven-network --help tells what each option does.\n\n" + kExitStatus;
   return kUsage;
 }
 
 const std::string& help_text() {
   static const std::string kHelp = [] {
-    std::string help = usage_text();
-    const std::string after =
-        "--dry-run           check, shard and print the plan without running anything\n";
-    help.insert(help.find(after) + after.size(),
-                "--netcdf            also write DIR/summary.nc (on the grid of LIST's grid.nc)\n"
-                "--csv, --plot       given to every shard's tarven: beside each report in\n"
-                "                    DIR/reports/, its band table (.csv) and its picture (.svg)\n"
-                "--plot-axis AXIS, --plot-r-square SCALE, --plot-format FORMAT\n"
-                "                    given to every shard's tarven with --plot (see tarven\n"
-                "                    --help); the pictures in DIR/reports/ take the format's\n"
-                "                    extension\n"
-                "--overview          DIR/peaks.csv (every listed peak of every station and\n"
-                "                    month, from the shards' peak tables) and, after each\n"
-                "                    merge, DIR/index.html (the network's page; its pictures\n"
-                "                    with --plot, which implies --overview)\n"
-                "--red-noise, --monte-carlo N, --seed S\n"
-                "                    given to every shard's tarven: the merged summary gets\n"
-                "                    its red-noise columns\n"
-                "--detrend TREND, --anomalies\n"
-                "                    given to every shard's tarven: a linear or quadratic\n"
-                "                    trend, and each calendar month's mean, removed from\n"
-                "                    every series first; the merged summary gets the columns\n"
-                "                    prepared and removed_share\n"
-                "--large             run every shard with tarven --large (stations of more\n"
-                "                    than 1200 values or 12000 frequencies)\n");
-    return help;
+    Options o;
+    return synopsis() +
+           "\n"
+           "Runs tarven over a station network of any size: the stations are cut into\n"
+           "shards of at most N stations (at most " +
+           std::to_string(MAXSTA) +
+           "), each run by tarven in its own\n"
+           "folder DIR/shards/NNNNN/, the reports gathered in DIR/reports/ and the\n"
+           "shards' summaries merged into DIR/summary.csv.\n"
+           "\n" +
+           option_help(network_options(o).rows, 0, kHelpColumn) +
+           "\n"
+           "Each value follows its option after a blank or an equals sign (--jobs 4 or\n"
+           "--jobs=4).\n"
+           "\n" +
+           kExitStatus;
   }();
   return kHelp;
 }
@@ -87,12 +142,6 @@ int default_shard_size(std::size_t stations, int jobs) {
   return int(std::clamp<std::size_t>(size, 1, std::size_t(MAXSTA)));
 }
 
-bool asked_for(int argc, char** argv, const char* option) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == option) return true;
-  return false;
-}
-
 std::vector<std::string> shard_tarven_options(const Options& o) {
   std::vector<std::string> options;
   if (o.large) options.push_back("--large");
@@ -101,104 +150,6 @@ std::vector<std::string> shard_tarven_options(const Options& o) {
 }
 
 namespace {
-
-// The arguments of a command line, read one after the other; error takes
-// what is wrong with the first that does not read.
-struct ArgumentReader {
-  int argc;
-  char** argv;
-  std::string& error;
-
-  // The value after argument i into dest, i moved onto it; false when there is none.
-  bool value(int& i, std::string& dest) {
-    if (i + 1 >= argc) {
-      error = std::string(argv[i]) + " needs a value";
-      return false;
-    }
-    dest = argv[++i];
-    return true;
-  }
-
-  // The whole number from lo to hi after argument i into dest, i moved onto it.
-  bool number(int& i, int& dest, int lo, int hi) {
-    std::string v;
-    if (!value(i, v)) return false;
-    char* end = nullptr;
-    long n = std::strtol(v.c_str(), &end, 10);
-    if (v.empty() || *end || n < lo || n > hi) {
-      error = std::string(argv[i - 1]) + " takes a whole number from " + std::to_string(lo) +
-              " to " + std::to_string(hi) + ", not \"" + v + "\"";
-      return false;
-    }
-    dest = int(n);
-    return true;
-  }
-};
-
-// Reads argument i into o when it is one of the network command's own
-// options, and says whether it is; ok turns false when its value does not read.
-bool read_network_option(ArgumentReader& r, int& i, Options& o, bool& ok) {
-  const std::string a = r.argv[i];
-  if (a == "--params")
-    ok = r.value(i, o.params);
-  else if (a == "--stations")
-    ok = r.value(i, o.stations);
-  else if (a == "--data")
-    ok = r.value(i, o.data);
-  else if (a == "--out")
-    ok = r.value(i, o.out);
-  else if (a == "--shard-size")
-    ok = r.number(i, o.shard_size, 1, MAXSTA);
-  else if (a == "--jobs")
-    ok = r.number(i, o.jobs, 1, 4096);
-  else if (a == "--sbatch-arg") {
-    std::string v;
-    ok = r.value(i, v);
-    o.sbatch_args.push_back(v);
-  } else if (a == "--slurm")
-    o.slurm = true;
-  else if (a == "--wait")
-    o.wait = true;
-  else if (a == "--resume")
-    o.resume = true;
-  else if (a == "--dry-run")
-    o.dry_run = true;
-  else if (a == "--netcdf")
-    o.netcdf = true;
-  else if (a == "--large")
-    o.large = true;
-  else if (a == "--overview")
-    o.overview = true;
-  else
-    return false;
-  return true;
-}
-
-// Reads argument i, the shard option so, with its value into the options
-// given to every shard's tarven as given, which checks the value; false
-// when it was given before or its value is missing.
-bool read_shard_option(ArgumentReader& r, int& i, const ShardOption& so,
-                       std::set<std::string>& given, Options& o) {
-  const std::string a = r.argv[i];
-  if (!given.insert(so.name).second) {
-    r.error = std::string(so.name) + " given more than once";
-    return false;
-  }
-  o.shard_options.push_back(a);
-  bool ok = true;
-  if (so.takes_value && a == so.name) {
-    // A value is not an option, as tarven reads it.
-    if (i + 1 < r.argc && r.argv[i + 1][0] == '-' && r.argv[i + 1][1] != 0) {
-      r.error = a + " needs a value";
-      return false;
-    }
-    std::string v;
-    ok = r.value(i, v);
-    o.shard_options.push_back(v);
-  }
-  if (a == "--plot") o.overview = true;
-  return ok;
-}
 
 // Whether the options read go together: an output folder, the three inputs
 // unless a network is resumed without them, Slurm's options with --slurm,
@@ -229,19 +180,21 @@ bool options_agree(const Options& o, std::string& error) {
 }  // namespace
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
-  ArgumentReader reader{argc, argv, error};
-  std::set<std::string> given;  // the shard options given
-  for (int i = 1; i < argc; ++i) {
-    bool ok = true;
-    if (read_network_option(reader, i, o, ok)) {
-      if (!ok) return false;
-    } else if (const ShardOption* so = find_shard_option(argv[i])) {
-      if (!read_shard_option(reader, i, *so, given, o)) return false;
-    } else {
-      error = "unknown argument \"" + std::string(argv[i]) + "\"";
-      return false;
-    }
+  const OptionTable table = network_options(o);
+  OptionsRead read;
+  OptionFault fault;
+  if (!read_options(table, 1, argc, argv, read, fault)) {
+    error = fault.message;
+    return false;
   }
+  if (!read.positionals.empty()) {
+    error = table.unknown_words + " " + quoted(read.positionals.front());
+    return false;
+  }
+  // The options given through to the shards, as written.
+  for (const OptionGiven& given : read.options)
+    if (find_shard_option(given.name))
+      o.shard_options.insert(o.shard_options.end(), given.words.begin(), given.words.end());
   return options_agree(o, error);
 }
 

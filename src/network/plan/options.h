@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/option_table.h"
 #include "tarven/constants.h"
 
 namespace tarven::network {
@@ -21,7 +22,11 @@ struct Options {
   std::vector<std::string> sbatch_args;
 };
 
-// The usage text, as a command line that does not read prints it.
+// The options of the command line, read into o; the options given through
+// to every shard's tarven are rows of kShardOptions.
+OptionTable network_options(Options& o);
+
+// The usage text, as a command line that does not read shows it.
 const std::string& usage_text();
 
 // The usage text with every option, as --help prints it.
@@ -30,9 +35,6 @@ const std::string& help_text();
 // The shard size of a network of that many stations run jobs at a time:
 // about four shards a job, at least 1 and at most MAXSTA stations a shard.
 int default_shard_size(std::size_t stations, int jobs);
-
-// True when one of the arguments is option (--help, --version).
-bool asked_for(int argc, char** argv, const char* option);
 
 // The options of every shard's tarven that the command line gives: --large
 // first, then the shard options as given.

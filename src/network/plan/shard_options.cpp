@@ -9,7 +9,7 @@ const ShardOption* find_shard_option(std::string_view a) {
   for (const ShardOption& o : kShardOptions) {
     const std::string_view name = o.name;
     if (a == name) return &o;
-    if (o.takes_value && a.size() > name.size() + 1 && a.substr(0, name.size()) == name &&
+    if (o.takes_value() && a.size() > name.size() + 1 && a.substr(0, name.size()) == name &&
         a[name.size()] == '=')
       return &o;
   }
@@ -77,7 +77,7 @@ Preparation shard_preparation(const std::vector<std::string>& options) {
 std::string refused_shard_options(bool overview, const std::vector<std::string>& options) {
   CommandLine c;
   CommandLineFault fault;
-  return read_shard_command_line(overview, options, c, fault) == 1 ? fault.message : "";
+  return read_shard_command_line(overview, options, c, fault) > 0 ? fault.message : "";
 }
 
 }  // namespace tarven::network

@@ -14,27 +14,53 @@ namespace tarven::network {
 // to every shard's run.
 struct ShardOption {
   const char* name;                        // --csv
-  bool takes_value;                        // followed by a value (--seed S, or --seed=S)
-  const char* beside_report;               // the extension of the file it writes beside each
+  const char* value_name;                  // the name of its value (--seed S, or --seed=S)
+                                           // in the help, or nullptr for a flag
+  const char* help;                        // what it asks of the network, for its help
+  const char* beside_report = nullptr;     // the extension of the file it writes beside each
                                            // report of an analysed station, or nullptr
   const char* extension_option = nullptr;  // the option whose value, when given,
                                            // is that file's extension instead
+
+  // Whether a value follows the option.
+  constexpr bool takes_value() const { return value_name != nullptr; }
 };
 
 // Every option given through to the shards, one a line; tarven checks
 // their values.
 inline constexpr ShardOption kShardOptions[] = {
-    {"--red-noise", false, nullptr},             // tests against red noise
-    {"--monte-carlo", true, nullptr},            // N surrogates a station
-    {"--seed", true, nullptr},                   // the surrogates' seed
-    {"--fdr", false, nullptr},                   // corrections for many tests (merged anew)
-    {"--csv", false, ".csv"},                    // the band table beside each report
-    {"--plot", false, ".svg", "--plot-format"},  // the picture beside each report
-    {"--plot-axis", true, nullptr},              // the picture's frequency or period axis
-    {"--plot-r-square", true, nullptr},          // its R-square scale
-    {"--plot-format", true, nullptr},            // svg, png or pdf: the picture's extension
-    {"--detrend", true, nullptr},                // a trend removed from each series
-    {"--anomalies", false, nullptr},             // each calendar month's mean removed first
+    {"--red-noise", nullptr,
+     "given to every shard's tarven: tests against red noise; the merged summary gets its "
+     "red-noise columns"},
+    {"--monte-carlo", "N",
+     "given to every shard's tarven: N AR(1) surrogates a station (implies --red-noise; see "
+     "tarven --help)"},
+    {"--seed", "S", "given to every shard's tarven: the surrogates' seed"},
+    {"--fdr", nullptr,
+     "given to every shard's tarven: the corrections for many tests; the merged summary's "
+     "q-values are computed anew over the whole network after every merge"},
+    {"--csv", nullptr,
+     "given to every shard's tarven: beside each report in DIR/reports/, its band table (.csv)",
+     ".csv"},
+    {"--plot", nullptr,
+     "given to every shard's tarven: beside each report in DIR/reports/, its picture (.svg); "
+     "implies --overview",
+     ".svg", "--plot-format"},
+    {"--plot-axis", "AXIS",
+     "given to every shard's tarven with --plot: the picture's frequency or period axis (see "
+     "tarven --help)"},
+    {"--plot-r-square", "SCALE",
+     "given to every shard's tarven with --plot: the picture's R-square scale (see tarven "
+     "--help)"},
+    {"--plot-format", "FORMAT",
+     "given to every shard's tarven with --plot: svg, png or pdf; the pictures in DIR/reports/ "
+     "take the format's extension"},
+    {"--detrend", "TREND",
+     "given to every shard's tarven: a linear or quadratic trend removed from every series "
+     "first; the merged summary gets the columns prepared and removed_share"},
+    {"--anomalies", nullptr,
+     "given to every shard's tarven: each calendar month's mean removed from every series "
+     "first (series of all months only)"},
 };
 
 // The table's option that the argument a names (alone, or as name=VALUE

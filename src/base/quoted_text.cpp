@@ -1,5 +1,5 @@
 // Offending texts as messages quote them.
-#include "records/quoted_text.h"
+#include "base/quoted_text.h"
 
 #include <string>
 
