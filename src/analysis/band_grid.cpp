@@ -6,6 +6,16 @@
 
 namespace tarven {
 
+GridSettings grid_settings(const RUNPARMS& P, REAL FAC, REAL SNS) {
+  return {.NYEARS = P.NYEARS,
+          .FAC = FAC,
+          .TREF = P.TREF,
+          .IBDINT = P.IBDINT,
+          .IBDBEG = P.IBDBEG,
+          .IBDEND = P.IBDEND,
+          .SNS = SNS};
+}
+
 BandGrid band_grid(const INT& NYEARS, const INT& NDATA, const INT& IBDINT, INT& IBDBEG,
                    INT& IBDEND) {
   BandGrid grid;

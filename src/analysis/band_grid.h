@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tarven/kinds.h"
+#include "tarven/types.h"
 
 namespace tarven {
 
@@ -22,6 +23,11 @@ struct GridSettings {
   INT IBDEND = 0;
   REAL SNS = 0;
 };
+
+// The grid settings of a run's station: the parameter file's base period,
+// fiducial point, frequencies per band and band range, with the station's
+// phase offset FAC and the run's frequency scale SNS.
+GridSettings grid_settings(const RUNPARMS& P, REAL FAC, REAL SNS);
 
 // The base period and the size of a station's band grid.
 struct BandGrid {

@@ -210,13 +210,7 @@ StationResult station_result(const Run& R, bool analysed) {
 void periodogram_and_report(Run& R) {
   const RUNPARMS& P = R.P;
   SCREEN();
-  GridSettings G{.NYEARS = P.NYEARS,
-                 .FAC = R.FAC,
-                 .TREF = P.TREF,
-                 .IBDINT = P.IBDINT,
-                 .IBDBEG = P.IBDBEG,
-                 .IBDEND = P.IBDEND,
-                 .SNS = R.SNS};
+  GridSettings G = grid_settings(P, R.FAC, R.SNS);
   if (R.limits.frequencies > MAXFRQ) make_room(R.F, R.D.NDATA, G, R.limits);
   periodogram(PeriodWalk::fastest, R.LUNOUT, R.D, XMISSC, G, R.AVG, R.SD, R.F,
               R.limits.frequencies);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/band_grid.h"
 #include "analysis/periodogram.h"
 #include "base/run_stop.h"
 #include "base/thread_count.h"
@@ -70,14 +71,7 @@ double run_surrogate(const SurrogateSource& s, Scratch& w, INT k, float* rsq) {
     w.D.OBSD(s.selected[j]) = v;
     w.values[j] = double(v);
   }
-  const RUNPARMS& P = s.P;
-  GridSettings G{.NYEARS = P.NYEARS,
-                 .FAC = s.FAC,
-                 .TREF = P.TREF,
-                 .IBDINT = P.IBDINT,
-                 .IBDBEG = P.IBDBEG,
-                 .IBDEND = P.IBDEND,
-                 .SNS = s.SNS};
+  GridSettings G = grid_settings(s.P, s.FAC, s.SNS);
   Vec<REAL, 3> AVG{}, SD{};
   const INT LUNOUT = 0;
   periodogram(PeriodWalk::fastest, LUNOUT, w.D, XMISS, G, AVG, SD, w.F, s.NFREQ);
