@@ -209,18 +209,19 @@ const station_title = (s) => {
     b.id = id;
     return b;
   };
-  counts.append(part('count-stations', stations.length), ` ${noun_of(stations.length, 'station')}, `,
+  counts.append(part('count-stations', stations.length),
+    ` ${noun_of(stations.length, 'station')}, `,
     part('count-rows', rows.length), ` ${noun_of(rows.length, 'row')} (station and month), `,
     part('count-analysed', analysed), ' analysed.');
   if (col.p >= 0)
     counts.append(` By ${data.significance}${correction_text}, each station tested alone: `,
-      part('count-p01', p01), ` ${noun_of(p01, 'station')} with p \u2264 0.01, `, part('count-p05', p05),
-      ' with p \u2264 0.05.');
+      part('count-p01', p01), ` ${noun_of(p01, 'station')} with p \u2264 0.01, `,
+      part('count-p05', p05), ' with p \u2264 0.05.');
   if (col.q >= 0)
     counts.append(' Among all stations, by Benjamini-Hochberg q-values of that p-value ' +
       `(${data.q_value}): `, part('count-q05', q05),
-      ` ${noun_of(q05, 'station')} significant at a false discovery rate of 5%, `, part('count-q10', q10),
-      ' at 10% (twice the level, for spatially correlated fields).');
+      ` ${noun_of(q05, 'station')} significant at a false discovery rate of 5%, `,
+      part('count-q10', q10), ' at 10% (twice the level, for spatially correlated fields).');
   else if (col.p >= 0)
     counts.append(' Of many stations tested, some pass by chance alone (5% of them at p \u2264' +
       ' 0.05): run with --fdr for the counts at a false discovery rate.');
