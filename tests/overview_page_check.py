@@ -50,18 +50,18 @@ STATIONS = [
 FIRST, LAST, MONTHS = 1931, 1990, 2
 
 
-def make_run(folder):
+def make_run(folder, stations_of_run=STATIONS, months_of_run=MONTHS):
     """Writes the run's parameter file, station list and data files."""
     rng = random.Random(19)
     params = [("IVAR", "1"), ("VUNITS", "DEG C"), ("VTIME", "YEARS"), ("NS", "1"), ("NQ", "1"),
-              ("MFIRST", "1"), ("MLAST", str(MONTHS)), ("MONTH", "1"), ("NFIRST", str(FIRST)),
-              ("NLAST", str(LAST)), ("ITIME", "0"), ("NSTA", str(len(STATIONS))), ("SAME", "T"),
+              ("MFIRST", "1"), ("MLAST", str(months_of_run)), ("MONTH", "1"), ("NFIRST", str(FIRST)),
+              ("NLAST", str(LAST)), ("ITIME", "0"), ("NSTA", str(len(stations_of_run))), ("SAME", "T"),
               ("IBDBEG", "1"), ("IBDEND", "30"), ("IBDINT", "1"), ("IPHASE", "0"),
               ("NYEARS", str(LAST - FIRST + 1)), ("EXPON", "0.0"), ("FACTOR", "1.0"),
               ("TREF", "1900."), ("LONG", "F"), ("FULL", "F"), ("CUTOFF", "0.05")]
     lines = ["%-7s%s" % (name + "=", v) for name, v in params]
     stations = []
-    for k, (number, name, lat, lon, period, amplitude) in enumerate(STATIONS):
+    for k, (number, name, lat, lon, period, amplitude) in enumerate(stations_of_run):
         data = "S%d.DAT" % (k + 1)
         lines.append("FILDAT " + data)
         stations.append("%8d     %4d     %4d %8.1f %8.1f%7.0f%-18s" %
@@ -82,7 +82,7 @@ def make_run(folder):
             f.write("\r\n".join(records) + "\r\n")
     lines.append("FILHDR STATIONS.LST")
     with open(os.path.join(folder, "files.txt"), "w") as f:
-        f.write("".join("S%d.DAT\n" % (k + 1) for k in range(len(STATIONS))))
+        f.write("".join("S%d.DAT\n" % (k + 1) for k in range(len(stations_of_run))))
     with open(os.path.join(folder, "TARVEN.NL"), "w", newline="") as f:
         f.write("\r\n".join(lines) + "\r\n")
     with open(os.path.join(folder, "STATIONS.LST"), "w", newline="") as f:
@@ -157,6 +157,47 @@ def press_escape(browser):
                                                 "windowsVirtualKeyCode": 27})
 
 
+def count_texts(browser):
+    """The page's counts, its header line, its table's row count and the
+    titles of its histogram's bars."""
+    return browser.evaluate(
+        "[document.getElementById('counts').textContent,"
+        " document.getElementById('source').textContent,"
+        " document.getElementById('row-count').textContent,"
+        " [...document.querySelectorAll('#histogram title')].map((t) => t.textContent)]")
+
+
+def counted(n, noun):
+    """'1 station', '2 stations'."""
+    return "%d %s%s" % (n, noun, "" if n == 1 else "s")
+
+
+def check_one_station_page(browser, tarven, env, check):
+    """A run of one station over one month: every count of its page in the
+    singular ('1 station', '1 row')."""
+    with tempfile.TemporaryDirectory(prefix="tarven-overview-one-") as folder:
+        make_run(folder, STATIONS[:1], 1)
+        os.mkdir(os.path.join(folder, "out"))
+        run = subprocess.run([tarven, "--summary", "out/summary.csv", "--overview", "TARVEN.NL"],
+                             cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        check.equal("the one-station run's exit status", run.returncode, 0)
+        with open(os.path.join(folder, "out", "summary.csv"), newline="") as f:
+            p = number(next(csv.DictReader(f))["fisher_p_value"])
+        check.true("its station is significant at 0.01", p <= 0.01, p)
+        page = os.path.join(folder, "out", "index.html")
+        browser.open(urllib.parse.urljoin("file:", urllib.request.pathname2url(page)))
+        check.true("its page is ready", wait_for(browser, "document.body.dataset.ready"))
+        counts, source, row_count, bars = count_texts(browser)
+        check.true("its counts in the singular",
+                   counts.startswith("1 station, 1 row (station and month), 1 analysed. ")
+                   and "1 station with p \u2264 0.01, 1 with p \u2264 0.05." in counts, counts)
+        check.true("its header line: 1 station", source.startswith("1 station of summary.csv"),
+                   source)
+        check.equal("its table: 1 row", row_count, "1 row")
+        check.equal("its histogram's bar: 1 station", bars, ["1 station"])
+
+
 def main():
     tarven = os.path.abspath(sys.argv[1])
     options = dict(zip(sys.argv[2::2], sys.argv[3::2]))
@@ -203,6 +244,15 @@ def main():
             check.equal("stations counted",
                         browser.evaluate("document.getElementById('count-stations').textContent"),
                         str(len(STATIONS)))
+            counts, source, row_count, bars = count_texts(browser)
+            check.true("the counts in the plural",
+                       counts.startswith("%s, %s (station and month), " % (
+                           counted(len(STATIONS), "station"), counted(n, "row"))), counts)
+            check.true("the header line: N stations",
+                       source.startswith(counted(len(STATIONS), "station") + " of "), source)
+            check.equal("the table: N rows", row_count, counted(n, "row"))
+            check.true("each histogram bar names its count of stations", bars and all(
+                b == counted(int(b.split()[0]), "station") for b in bars), bars)
             # The station counts: each station's p-value with its months
             # combined (Sidak, computed here), and with --fdr its q-value.
             column = "ar1_max_p_value" if "ar1_max_q_value" in summary[0] else "fisher_p_value"
@@ -342,6 +392,8 @@ def main():
             if screenshot:
                 with open(screenshot, "wb") as f:
                     f.write(browser.screenshot())
+            if not network:
+                check_one_station_page(browser, tarven, env, check)
     print("%d failed" % check.failures)
     return 1 if check.failures else 0
 

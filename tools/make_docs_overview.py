@@ -5,7 +5,8 @@
 
 Runs the built program (build/tarven) on a generated network of 60
 stations over Europe (60 Januaries each, a cosine of one of five periods
-with noise) with --summary --overview --plot --csv, opens the page in
+with noise) with --summary --overview --plot --csv --red-noise --fdr, so
+that its counts give the stations at false discovery rates, opens the page in
 headless Chromium, sorts the table by fisher_p_value, clicks its first
 row and takes a screenshot of the page's top.
 """
@@ -59,7 +60,7 @@ def main():
         with open(os.path.join(folder, "STATIONS.LST"), "w", newline="") as f:
             f.write("\r\n".join(records) + "\r\n")
         subprocess.run([os.path.join(root, "build", "tarven"), "--summary", "summary.csv",
-                        "--overview", "--plot", "--csv", "TARVEN.NL"], cwd=folder, check=True,
+                        "--overview", "--plot", "--csv", "--red-noise", "--fdr", "TARVEN.NL"], cwd=folder, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        env=dict(os.environ, SOURCE_DATE_EPOCH="826034820", TZ="UTC"))
         page = os.path.join(folder, "index.html")

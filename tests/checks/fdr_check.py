@@ -14,7 +14,8 @@ false discovery rate, on simulated stations run through the tarven module.
    p-value of the Fourier R-squares from the FFT, through the module's
    fisher_p_value) at most 6 have any discovery at a false discovery rate
    of 5% (P(X >= 7) = 0.003 for X binomial(40, 0.05)); of 4 red-noise
-   networks (ar1_max_p_value) at most 1.
+   networks (ar1_max_p_value) at most 1 (tools/red_noise_null_networks.py
+   runs 40 of them, and the month combination at other lengths).
 4. 40 networks of 3000 stations, 20% with a planted cycle: the mean false
    share among the discoveries at 5% is at most 5% + 1.5 points, and the
    power is at least Bonferroni's; the figures are printed.
@@ -39,14 +40,16 @@ def ar1(rng, n, rho):
 
 
 def stations(args):
-    """The p-values of count stations of one kind, from their own seed."""
+    """The p-values of count stations of one kind, from their own seed (and
+    of years values a month, 50 for 12 months, 100 for one month, unless
+    given)."""
     import tarven
-    kind, seed, count = args
+    kind, seed, count = args[:3]
     rng = np.random.default_rng(seed)
     out = []
     for k in range(count):
         months = 12 if kind == "months" else 1
-        n = 50 if kind == "months" else 100
+        n = args[3] if len(args) > 3 else 50 if kind == "months" else 100
         p = []
         for _ in range(months):
             x = ar1(rng, n, rng.uniform(0.3, 0.8))
@@ -73,8 +76,8 @@ def white_network(rng, count):
     return tarven.fisher_p_value(rsq.max(axis=1), 50)
 
 
-def pool_of(pool, kind, total, seed):
-    chunks = [(kind, seed * 1000 + c, 100) for c in range(total // 100)]
+def pool_of(pool, kind, total, seed, *years):
+    chunks = [(kind, seed * 1000 + c, 100, *years) for c in range(total // 100)]
     return np.concatenate([p for _, p in pool.map(stations, chunks)])
 
 

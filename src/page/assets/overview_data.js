@@ -19,6 +19,8 @@ const svg_node = (name, attributes) => {
   for (const [key, v] of Object.entries(attributes || {})) node.setAttribute(key, String(v));
   return node;
 };
+// The noun for a count of n: 'station' for 1, 'stations' for any other.
+const noun_of = (n, singular) => (n === 1 ? singular : singular + 's');
 const html_node = (name, text, class_name) => {
   const node = document.createElement(name);
   if (text !== undefined) node.textContent = text;

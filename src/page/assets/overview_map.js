@@ -153,7 +153,7 @@ const station_title = (s) => {
       width: Math.max(1, width - 1).toFixed(2), height: h.toFixed(2),
       fill: colour_of(class_of(centre)),
     });
-    bar.appendChild(svg_node('title')).textContent = `${count} stations`;
+    bar.appendChild(svg_node('title')).textContent = `${count} ${noun_of(count, 'station')}`;
     svg.appendChild(bar);
   });
   svg.appendChild(svg_node('path', {
@@ -209,18 +209,19 @@ const station_title = (s) => {
     b.id = id;
     return b;
   };
-  counts.append(part('count-stations', stations.length), ' stations, ',
-    part('count-rows', rows.length), ' rows (station and month), ',
+  counts.append(part('count-stations', stations.length),
+    ` ${noun_of(stations.length, 'station')}, `,
+    part('count-rows', rows.length), ` ${noun_of(rows.length, 'row')} (station and month), `,
     part('count-analysed', analysed), ' analysed.');
   if (col.p >= 0)
     counts.append(` By ${data.significance}${correction_text}, each station tested alone: `,
-      part('count-p01', p01), ' stations with p \u2264 0.01, ', part('count-p05', p05),
-      ' with p \u2264 0.05.');
+      part('count-p01', p01), ` ${noun_of(p01, 'station')} with p \u2264 0.01, `,
+      part('count-p05', p05), ' with p \u2264 0.05.');
   if (col.q >= 0)
     counts.append(' Among all stations, by Benjamini-Hochberg q-values of that p-value ' +
       `(${data.q_value}): `, part('count-q05', q05),
-      ' stations significant at a false discovery rate of 5%, ', part('count-q10', q10),
-      ' at 10% (twice the level, for spatially correlated fields).');
+      ` ${noun_of(q05, 'station')} significant at a false discovery rate of 5%, `,
+      part('count-q10', q10), ' at 10% (twice the level, for spatially correlated fields).');
   else if (col.p >= 0)
     counts.append(' Of many stations tested, some pass by chance alone (5% of them at p \u2264' +
       ' 0.05): run with --fdr for the counts at a false discovery rate.');
@@ -229,7 +230,7 @@ const station_title = (s) => {
 // The header line: what the page shows and the tables beside it.
 {
   const source = by_id('source');
-  source.append(`${stations.length} stations of `);
+  source.append(`${stations.length} ${noun_of(stations.length, 'station')} of `);
   const a = html_node('a', data.summary);
   a.href = encodeURIComponent(data.summary);
   source.append(a);

@@ -31,7 +31,8 @@ const render_table = () => {
   table.dataset.shown = String(visible.length);
   table.dataset.total = String(rows.length);
   by_id('row-count').textContent = visible.length === rows.length
-    ? `${rows.length} rows` : `${visible.length} of ${rows.length} rows`;
+    ? `${rows.length} ${noun_of(rows.length, 'row')}`
+    : `${visible.length} of ${rows.length} ${noun_of(rows.length, 'row')}`;
   by_id('page-info').textContent = `page ${page + 1} of ${pages}`;
   by_id('page-first').disabled = by_id('page-prev').disabled = page === 0;
   by_id('page-next').disabled = by_id('page-last').disabled = page >= pages - 1;
