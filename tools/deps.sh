@@ -3,8 +3,10 @@
 # the project (it uses sudo when not run as root):
 #   tools/deps.sh        building and running the programs: compiler, CMake,
 #                        make, pkg-config, PLplot with its cairo devices
-#                        (pictures: SVG, PNG, PDF) and the NetCDF C
-#                        library (tarven-import's gridded sources)
+#                        (pictures: SVG, PNG, PDF), the NetCDF C
+#                        library (tarven-import's gridded sources) and
+#                        help2man (the man pages, made from each
+#                        program's --help)
 #   tools/deps.sh test   that, and what the tests and the benchmarks need:
 #                        GoogleTest, Google Benchmark, python3 with mpmath
 #                        and numpy (independent checks), librsvg (renders the pictures)
@@ -13,7 +15,9 @@
 #                        clang-format (the format check), Chromium (the
 #                        overview page's browser test), and for the Python
 #                        module pybind11, the Python headers, numpy, pandas,
-#                        xarray, pytest and astropy (its benchmark)
+#                        xarray, pytest and astropy (its benchmark), and
+#                        dpkg-dev (dpkg-shlibdeps: the Debian package's
+#                        dependencies, tools/deb_check.sh)
 #   tools/deps.sh fuzz   that, and clang with its libFuzzer runtime
 set -euo pipefail
 use=${1:-run}
@@ -36,6 +40,7 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 # PLplot's cairo devices draw the PNG and PDF pictures (--plot-format).
 dpkg -s plplot-driver-cairo >/dev/null 2>&1 || need+=(plplot-driver-cairo)
 [ -f /usr/include/netcdf.h ] || need+=(libnetcdf-dev)
+command -v help2man >/dev/null 2>&1 || need+=(help2man)
 if [ "$use" != run ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
@@ -62,6 +67,9 @@ if [ "$use" != run ]; then
   # Headless Chromium opens the overview page in its browser test (driven
   # over its DevTools pipe by tools/headless_chromium.py).
   command -v chromium >/dev/null 2>&1 || need+=(chromium)
+  # cpack -G DEB declares the libraries the programs link through
+  # dpkg-shlibdeps (tools/deb_check.sh builds and installs the package).
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 fi
 if [ "$use" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
