@@ -58,7 +58,8 @@ TEST(NetcdfStations, EveryLayoutGivesTheStationsWithTheirVariablesAndValues) {
          s.global = {};
          s.attributes[0] = nc_text("coordinates", "lat lon");
        }},
-      {"summary.nc's conventions: numbered stations, doubles", [](NcStations& s) {
+      {"summary.nc's conventions: numbered stations, doubles",
+       [](NcStations& s) {
          s.ids = {"301", "322", "10384"};
          s.id_name = "station_number";
          s.id_type = NC_INT;
@@ -155,8 +156,7 @@ TEST(NetcdfStations, AFileThatDoesNotFitTheStationFormSaysWhatIsMissing) {
        "file \"st.nc\": variable \"tas\" (dimensions station, time): expected a latitude "
        "variable along its station dimension \"station\" (standard_name \"latitude\" or units "
        "\"degrees_north\"), found none"},
-      {"no time axis",
-       [](NcStations& s) { s.time_attributes = {nc_text("long_name", "time")}; },
+      {"no time axis", [](NcStations& s) { s.time_attributes = {nc_text("long_name", "time")}; },
        "file \"st.nc\": variable \"tas\" (dimensions station, time): expected a time axis (a "
        "coordinate variable with standard_name \"time\" or units \"UNIT since DATE\"), found "
        "none"},
@@ -167,12 +167,21 @@ TEST(NetcdfStations, AFileThatDoesNotFitTheStationFormSaysWhatIsMissing) {
        },
        "file \"st.nc\": variable \"alt\": expected an elevation in metres (units \"m\"), found "
        "units \"ft\""},
-      {"identifiers of fractional numbers", [](NcStations& s) {
+      {"identifiers of fractional numbers",
+       [](NcStations& s) {
          s.id_type = NC_DOUBLE;
          s.ids = {"1.5"};
        },
        "file \"st.nc\": variable \"station_id\": expected station identifiers as texts or whole "
        "numbers, found double values"},
+      {"an identifier twice",
+       [](NcStations& s) {
+         s.ids = {"S1", "S2", "S1"};
+         s.names = {"A", "B", "C"};
+         s.lat = s.lon = s.elevation = {1, 2, 3};
+       },
+       "file \"st.nc\": stations 0 and 2 of dimension \"station\" both have the identifier "
+       "\"S1\"; expected each identifier once"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -182,8 +191,9 @@ TEST(NetcdfStations, AFileThatDoesNotFitTheStationFormSaysWhatIsMissing) {
     write_nc_stations(dir.file("st.nc"), s);
     NetcdfOptions o;
     o.variable = "tas";
-    EXPECT_EQ(import_error(dir, [&] { import::read_netcdf_in_reader_process(dir.file("st.nc"), o); }),
-              c.message);
+    EXPECT_EQ(
+        import_error(dir, [&] { import::read_netcdf_in_reader_process(dir.file("st.nc"), o); }),
+        c.message);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <numeric>
 
 #include "import/netcdf/netcdf_axes.h"
@@ -373,6 +374,16 @@ SourceSet station_form_stations(const GridValues& g) {
     throw ImportError("file \"" + g.file + "\": variable \"" + g.variable + "\": expected " +
                       std::to_string(ns) + " x " + std::to_string(nt) + " values, found " +
                       std::to_string(g.cells.size()));
+  std::map<std::string, std::size_t> first_with_id;
+  for (std::size_t k = 0; k < ns; ++k) {
+    if (c.ids[k].empty()) continue;
+    auto [at, fresh] = first_with_id.emplace(c.ids[k], k);
+    if (!fresh)
+      throw ImportError("file \"" + g.file + "\": stations " + std::to_string(at->second) +
+                        " and " + std::to_string(k) + " of dimension \"" + c.dimension +
+                        "\" both have the identifier \"" + c.ids[k] +
+                        "\"; expected each identifier once");
+  }
   const std::vector<std::size_t> order = calendar_order(g.months);
   for (std::size_t k = 0; k < ns; ++k) {
     SourceStation s;

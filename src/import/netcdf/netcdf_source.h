@@ -29,7 +29,7 @@ struct NetcdfOptions {
 // A data variable on a station dimension (see station_dimension in
 // netcdf_stations.h) is read in the station form instead: every station of
 // the dimension becomes a station with the identifier (the variable with
-// cf_role "timeseries_id", as text or a whole number), the name (standard_name
+// cf_role "timeseries_id", as text or a whole number, each once), the name (standard_name
 // platform_name or station_name, or long_name "station name"), the latitude,
 // longitude and elevation (standard_name surface_altitude, in metres) of
 // the variables along the dimension; a missing position or elevation stays

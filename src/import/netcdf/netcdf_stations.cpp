@@ -128,8 +128,8 @@ std::vector<std::string> station_texts(const NetcdfReader& f, int v, std::size_t
     const std::size_t width = dims.size() == 2 ? f.dimension_length(dims[1]) : 1;
     std::vector<char> chars(checked_value_count({n, width}, 1, f.path(), where));
     if (!chars.empty())
-      f.check(nc_get_var_text(f.id(), v, chars.data()), "cannot read variable \"" +
-                                                            f.variable_name(v) + "\"");
+      f.check(nc_get_var_text(f.id(), v, chars.data()),
+              "cannot read variable \"" + f.variable_name(v) + "\"");
     for (std::size_t k = 0; k < n; ++k) texts[k] = trimmed(chars.data() + k * width, width);
     return texts;
   }
@@ -213,12 +213,12 @@ std::optional<int> station_dimension(const NetcdfReader& f, int varid) {
     const std::vector<int> id_dims = f.variable_dimensions(*id);
     if (!id_dims.empty() && std::find(dims.begin(), dims.end(), id_dims[0]) != dims.end())
       return id_dims[0];
-    throw ImportError(where + ": expected the station dimension " +
-                      (id_dims.empty() ? std::string("(none: variable \"") + f.variable_name(*id) +
-                                             "\" is a scalar)"
-                                       : "\"" + f.dimension_name(id_dims[0]) + "\" of \"" +
-                                             f.variable_name(*id) + "\" (cf_role " +
-                                             kTimeseriesId + ") among its dimensions, found none"));
+    throw ImportError(
+        where + ": expected the station dimension " +
+        (id_dims.empty()
+             ? std::string("(none: variable \"") + f.variable_name(*id) + "\" is a scalar)"
+             : "\"" + f.dimension_name(id_dims[0]) + "\" of \"" + f.variable_name(*id) +
+                   "\" (cf_role " + kTimeseriesId + ") among its dimensions, found none"));
   }
   // The one dimension of the variable that a latitude and a longitude of
   // its coordinates both lie along.
@@ -263,8 +263,11 @@ StationAxes find_station_axes(const NetcdfReader& f, int varid, int station_dim,
       if (f.variable_dimensions(*t) != std::vector<int>{dims[k]}) t.reset();
     } else {
       for (int v : candidates(f, varid))
-        if (f.variable_dimensions(v) == std::vector<int>{dims[k]} && is_coordinate_of(f, v, "time"))
+        if (f.variable_dimensions(v) == std::vector<int>{dims[k]} &&
+            is_coordinate_of(f, v, "time")) {
           t = v;
+          break;
+        }
     }
     if (t && !time) {
       time = k;

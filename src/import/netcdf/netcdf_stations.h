@@ -17,9 +17,9 @@ namespace tarven::import {
 // Where the axes of a data variable in the station form are: positions in
 // its dimension list, the station dimension and the time coordinate.
 struct StationAxes {
-  std::vector<std::size_t> lengths;    // the variable's dimension lengths, outermost first
-  std::size_t time = 0, station = 0;   // positions in lengths
-  int time_variable = -1;              // the time coordinate variable
+  std::vector<std::size_t> lengths;   // the variable's dimension lengths, outermost first
+  std::size_t time = 0, station = 0;  // positions in lengths
+  int time_variable = -1;             // the time coordinate variable
   int latitude_variable = -1, longitude_variable = -1;  // along the station dimension
 };
 
