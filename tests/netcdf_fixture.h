@@ -1,7 +1,8 @@
 // Small NetCDF files for the tests, written through the NetCDF C library:
 // a data variable on time, latitude and longitude (in any order, with an
 // extra dimension of length 1 on request), its coordinate variables and
-// any attributes, in the classic format or NetCDF-4; read back through
+// any attributes, in the classic format or NetCDF-4; the station
+// ("timeSeries") form with its station variables; read back through
 // read_netcdf; and a NetCDF file's dimensions, variables and attributes
 // read through the library.
 #pragma once
@@ -9,11 +10,13 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "import/netcdf/netcdf_source.h"
@@ -144,6 +147,129 @@ inline void write_nc_grid(const std::string& path, const NcGrid& g) {
   const std::vector<std::size_t> start(g.order.size(), 0);
   if (!stored.empty())
     nc_ok(nc_put_vara_double(nc, var, start.data(), length.data(), stored.data()), "values");
+  nc_ok(nc_close(nc), "close");
+}
+
+// What write_nc_stations writes: the station ("timeSeries") form, a data
+// variable on (station, time) or (time, station) with the stations'
+// identifiers, names, positions and elevations along "station".
+struct NcStations {
+  int mode = NC_NETCDF4;  // nc_create's format: 0 the classic format, NC_NETCDF4
+  std::vector<double> time = {14};
+  std::vector<NcAttribute> time_attributes = {nc_text("standard_name", "time"),
+                                              nc_text("units", "days since 1901-01-01")};
+  // The station variables by name; an empty name leaves the variable out.
+  std::string id_name = "station_id", name_name = "station_name";
+  std::string lat_name = "lat", lon_name = "lon", elevation_name = "alt";
+  std::vector<std::string> ids = {"S1"}, names = {"First"};
+  nc_type id_type = NC_STRING;  // NC_STRING, NC_CHAR (on station, id_strlen) or NC_INT
+  nc_type name_type = NC_CHAR;  // NC_STRING or NC_CHAR (on station, name_strlen)
+  std::vector<double> lat = {10}, lon = {20}, elevation = {100};
+  std::vector<NcAttribute> id_attributes = {nc_text("cf_role", "timeseries_id")};
+  std::vector<NcAttribute> name_attributes = {nc_text("standard_name", "platform_name")};
+  std::vector<NcAttribute> lat_attributes = {nc_text("standard_name", "latitude"),
+                                             nc_text("units", "degrees_north")};
+  std::vector<NcAttribute> lon_attributes = {nc_text("standard_name", "longitude"),
+                                             nc_text("units", "degrees_east")};
+  std::vector<NcAttribute> elevation_attributes = {nc_text("standard_name", "surface_altitude"),
+                                                   nc_text("units", "m")};
+  std::vector<NcAttribute> global = {nc_text("Conventions", "CF-1.8"),
+                                     nc_text("featureType", "timeSeries")};
+  bool time_first = false;  // the data variable on (time, station)
+  // The data variable's other dimension: "station", or another one of its
+  // length (a file whose data variable misses the station dimension).
+  std::string data_dimension = "station";
+  std::string variable = "tas";
+  nc_type type = NC_FLOAT;
+  std::vector<NcAttribute> attributes = {nc_text("coordinates", "lat lon alt station_name")};
+  // The stored numbers, station-major (s * time + t); empty: 0, 1, 2 ...
+  std::vector<double> values;
+};
+
+// Writes the station form s as the NetCDF file path (which must not exist).
+inline void write_nc_stations(const std::string& path, const NcStations& s) {
+  int nc = -1;
+  nc_ok(nc_create(path.c_str(), s.mode | NC_NOCLOBBER, &nc), "create " + path);
+  put_attributes(nc, NC_GLOBAL, s.global);
+  const std::size_t ns = s.lat.size(), nt = s.time.size();
+  int station = -1, time = -1, time_var = -1;
+  nc_ok(nc_def_dim(nc, "station", ns, &station), "dimension station");
+  nc_ok(nc_def_dim(nc, "time", nt, &time), "dimension time");
+  nc_ok(nc_def_var(nc, "time", NC_DOUBLE, 1, &time, &time_var), "time");
+  put_attributes(nc, time_var, s.time_attributes);
+  // A text variable on the station dimension: strings, or characters on
+  // (station, NAME_strlen) as long as the longest text.
+  auto define_texts = [&](const std::string& name, nc_type type,
+                          const std::vector<std::string>& texts) {
+    int var = -1;
+    if (type == NC_CHAR) {
+      std::size_t width = 1;
+      for (const std::string& t : texts) width = std::max(width, t.size());
+      int dims[2] = {station, -1};
+      nc_ok(nc_def_dim(nc, (name + "_strlen").c_str(), width, &dims[1]), name + "_strlen");
+      nc_ok(nc_def_var(nc, name.c_str(), NC_CHAR, 2, dims, &var), name);
+    } else {
+      nc_ok(nc_def_var(nc, name.c_str(), type, 1, &station, &var), name);
+    }
+    return var;
+  };
+  std::map<std::string, int> var;
+  if (!s.id_name.empty()) var["id"] = define_texts(s.id_name, s.id_type, s.ids);
+  if (!s.name_name.empty()) var["name"] = define_texts(s.name_name, s.name_type, s.names);
+  const std::vector<std::tuple<std::string, std::string, const std::vector<double>*,
+                               const std::vector<NcAttribute>*>>
+      numbers = {{"lat", s.lat_name, &s.lat, &s.lat_attributes},
+                 {"lon", s.lon_name, &s.lon, &s.lon_attributes},
+                 {"elevation", s.elevation_name, &s.elevation, &s.elevation_attributes}};
+  for (const auto& [key, name, values, attributes] : numbers) {
+    if (name.empty()) continue;
+    nc_ok(nc_def_var(nc, name.c_str(), NC_DOUBLE, 1, &station, &var[key]), name);
+    put_attributes(nc, var[key], *attributes);
+  }
+  if (var.count("id")) put_attributes(nc, var["id"], s.id_attributes);
+  if (var.count("name")) put_attributes(nc, var["name"], s.name_attributes);
+  int data = -1, along = station;
+  if (s.data_dimension != "station")
+    nc_ok(nc_def_dim(nc, s.data_dimension.c_str(), ns, &along), s.data_dimension);
+  const int dims[2] = {s.time_first ? time : along, s.time_first ? along : time};
+  nc_ok(nc_def_var(nc, s.variable.c_str(), s.type, 2, dims, &data), s.variable);
+  put_attributes(nc, data, s.attributes);
+  nc_ok(nc_enddef(nc), "enddef");
+
+  if (nt > 0) nc_ok(nc_put_var_double(nc, time_var, s.time.data()), "time");
+  auto put_texts = [&](int v, nc_type type, const std::vector<std::string>& texts) {
+    if (type == NC_CHAR) {
+      int dims[2];
+      std::size_t width = 0;
+      nc_ok(nc_inq_vardimid(nc, v, dims), "text dimensions");
+      nc_ok(nc_inq_dimlen(nc, dims[1], &width), "text width");
+      std::vector<char> chars(ns * width, '\0');
+      for (std::size_t k = 0; k < ns; ++k)
+        std::copy(texts[k].begin(), texts[k].end(), chars.begin() + std::ptrdiff_t(k * width));
+      nc_ok(nc_put_var_text(nc, v, chars.data()), "texts");
+    } else if (type == NC_STRING) {
+      std::vector<const char*> p;
+      for (const std::string& t : texts) p.push_back(t.c_str());
+      nc_ok(nc_put_var_string(nc, v, p.data()), "strings");
+    } else {
+      std::vector<double> n;
+      for (const std::string& t : texts) n.push_back(std::stod(t));
+      nc_ok(nc_put_var_double(nc, v, n.data()), "numbers");
+    }
+  };
+  if (ns > 0) {
+    if (var.count("id")) put_texts(var["id"], s.id_type, s.ids);
+    if (var.count("name")) put_texts(var["name"], s.name_type, s.names);
+    for (const auto& [key, name, values, attributes] : numbers)
+      if (!name.empty()) nc_ok(nc_put_var_double(nc, var[key], values->data()), name);
+  }
+  std::vector<double> stored(ns * nt);
+  for (std::size_t k = 0; k < ns; ++k)
+    for (std::size_t t = 0; t < nt; ++t) {
+      const double v = s.values.empty() ? double(k * nt + t) : s.values.at(k * nt + t);
+      stored[s.time_first ? t * ns + k : k * nt + t] = v;
+    }
+  if (!stored.empty()) nc_ok(nc_put_var_double(nc, data, stored.data()), "values");
   nc_ok(nc_close(nc), "close");
 }
 

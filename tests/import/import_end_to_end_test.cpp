@@ -280,6 +280,44 @@ TEST(ImportEndToEnd, NetcdfGridOfPackedNoleapMonths) {
   run_and_check(dir, "grid");
 }
 
+TEST(ImportEndToEnd, NetcdfStationFormWithTextIdentifiers) {
+  // Two stations of 40 years in the station form (string identifiers, the
+  // data on time and station), a third without any value.
+  TempDir dir;
+  NcStations s;
+  s.time.clear();
+  for (int t = 0; t < 480; ++t) s.time.push_back(t);
+  s.time_attributes = {nc_text("standard_name", "time"),
+                       nc_text("units", "months since 1951-01-01")};
+  s.ids = {"UKM00003354", "NOVALUES", "BRM00082332"};
+  s.names = {"Nottingham Watnall", "Nowhere", "Manaus"};
+  s.lat = {53.0, 0, -3.1};
+  s.lon = {-1.2, 0, -60.0};
+  s.elevation = {117, 0, 72};
+  s.time_first = true;
+  s.attributes.push_back(nc_numbers("_FillValue", NC_FLOAT, {-999}));
+  for (int k = 0; k < 3; ++k)
+    for (int t = 0; t < 480; ++t)
+      s.values.push_back(k == 1 ? -999
+                                : std::round(10 * (temperature(1951 + t / 12, t % 12) + k)) / 10);
+  write_nc_stations(dir.file("st.nc"), s);
+  ASSERT_EQ(run_in(dir, "'" TARVEN_IMPORT_BIN "' netcdf st.nc --var tas --out st"), 0)
+      << dir.read(".stderr");
+  EXPECT_NE(dir.read(".stdout").find("2 stations, 1951-1990, 960 monthly values"),
+            std::string::npos)
+      << dir.read(".stdout");
+  EXPECT_NE(dir.read(".stdout").find("1 stations without any value left out"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() / "st" / "grid.nc"));
+  const std::string mapping = dir.read("st/stations.csv");
+  EXPECT_NE(mapping.find("\r\n1,UKM00003354,Nottingham Watnall,53,-1.2,117,1951,1990,480,0,"),
+            std::string::npos)
+      << mapping;
+  EXPECT_NE(mapping.find("\r\n2,BRM00082332,Manaus,-3.1,-60,72,1951,1990,480,0,"),
+            std::string::npos)
+      << mapping;
+  run_and_check(dir, "st");
+}
+
 // A long CSV of 600 stations of 60 years: an import long enough to be
 // stopped while it writes its folder.
 std::string many_stations_csv() {

@@ -2,7 +2,8 @@
 // built program, DIR/summary.nc read back through the library and every
 // value compared with DIR/summary.csv; on the grid of a grid file beside
 // the station list, along a station dimension without one; at a resumed
-// merge; and a run without the option left as it was.
+// merge; a station NetCDF imported and run, its stations kept through the
+// mapping and summary.nc; and a run without the option left as it was.
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
@@ -262,6 +263,101 @@ TEST(NetworkNetcdf, AlongAStationDimensionWithoutAGridFile) {
     without.insert(e.path().filename());
   without.insert("summary.nc");
   EXPECT_EQ(with, without);
+}
+
+// Runs command in dir, its output in .stdout and .stderr; its exit status.
+int run_in(const TempDir& dir, const std::string& command) {
+  const std::string cmd = "cd '" + dir.path().string() + "' && SOURCE_DATE_EPOCH=826034820 " +
+                          "TZ=UTC " + command + " </dev/null >.stdout 2>.stderr";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(NetworkNetcdf, AStationNetcdfKeepsItsStationsThroughTheImportAndTheSummary) {
+  // Four numbered stations of 20 years in the station form, values of
+  // two decimals; the third has no value at all.
+  TempDir dir;
+  NcStations s;
+  s.time.clear();
+  for (int t = 0; t < 240; ++t) s.time.push_back(t);
+  s.time_attributes = {nc_text("standard_name", "time"),
+                       nc_text("units", "months since 1901-01-01")};
+  s.ids = {"301", "322", "455", "10384"};
+  s.id_type = NC_INT;
+  s.names = {"NOTTINGHAM WATNALL", "MANAUS", "NOWHERE", "BERLIN"};
+  s.lat = {53.0, -3.1, 10.0, 52.5};
+  s.lon = {-1.2, -60.0, 10.0, 13.4};
+  s.elevation = {117, 72, 0, 48};
+  s.attributes.push_back(nc_numbers("_FillValue", NC_FLOAT, {-999}));
+  for (int k = 0; k < 4; ++k)
+    for (int t = 0; t < 240; ++t)
+      s.values.push_back(k == 2 ? -999
+                                : std::round(100 * (10 + 3 * std::cos(0.9 * (t / 12) + k + t % 12) +
+                                                    (t / 12 * 7 + k) % 5)) /
+                                      100);
+  write_nc_stations(dir.file("st.nc"), s);
+  ASSERT_EQ(run_in(dir, "'" + std::string(TARVEN_IMPORT_BIN) +
+                            "' netcdf st.nc --var tas --set MFIRST=1 --set MLAST=2 --out run"),
+            0)
+      << dir.read(".stderr");
+  EXPECT_NE(dir.read(".stdout").find("1 stations without any value left out"), std::string::npos)
+      << dir.read(".stdout");
+  const std::size_t kept[] = {0, 1, 3};
+
+  // The mapping: the identifiers (here the station numbers), the names and
+  // the positions as the file gave them.
+  const CsvTable mapping = read_csv(dir.read("run/stations.csv"));
+  ASSERT_EQ(mapping.records.size(), 4u);
+  const std::vector<std::string>& header = mapping.records[0];
+  EXPECT_EQ(
+      std::vector<std::string>(header.begin(), header.begin() + 6),
+      (std::vector<std::string>{"station", "id", "name", "latitude", "longitude", "elevation"}));
+  for (std::size_t r = 0; r < 3; ++r) {
+    const std::size_t k = kept[r];
+    const std::vector<std::string>& row = mapping.records[r + 1];
+    SCOPED_TRACE(row[0]);
+    EXPECT_EQ(row[0], s.ids[k]);
+    EXPECT_EQ(row[1], s.ids[k]);
+    EXPECT_EQ(row[2], s.names[k]);
+    EXPECT_EQ(std::strtod(row[3].c_str(), nullptr), s.lat[k]);
+    EXPECT_EQ(std::strtod(row[4].c_str(), nullptr), s.lon[k]);
+    EXPECT_EQ(std::strtod(row[5].c_str(), nullptr), s.elevation[k]);
+  }
+  // The station list's name of each station: its last field, 18 wide.
+  std::vector<std::string> list_names;
+  const std::string list = dir.read("run/STATIONS.LST");
+  for (std::size_t at = 0, end; (end = list.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::string name = list.substr(end - 18, 18);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    list_names.push_back(name);
+  }
+  ASSERT_EQ(list_names.size(), 3u);
+
+  ASSERT_EQ(run_in(dir, "'" + std::string(TARVEN_NETWORK_BIN) +
+                            "' --params run/TARVEN.NL --stations run/STATIONS.LST --data "
+                            "run/FILES.TXT --out out --netcdf"),
+            0)
+      << dir.read(".stderr");
+  NcFile nc(dir.path() / "out" / "summary.nc");
+  ASSERT_EQ(nc.dimension("station"), 3u);
+  const std::vector<double> numbers = nc.values("station_number"), lat = nc.values("latitude"),
+                            lon = nc.values("longitude"), elevation = nc.values("elevation");
+  const std::size_t width = nc.dimension("name_strlen");
+  std::vector<char> names(3 * width);
+  ASSERT_EQ(nc_get_var_text(nc.id, nc.variable("name"), names.data()), NC_NOERR);
+  for (std::size_t r = 0; r < 3; ++r) {
+    const std::size_t k = kept[r];
+    SCOPED_TRACE(s.ids[k]);
+    EXPECT_EQ(numbers[r], std::stod(s.ids[k]));
+    // The summary holds the station list's positions: floats of one decimal.
+    EXPECT_EQ(float(lat[r]), float(s.lat[k]));
+    EXPECT_EQ(float(lon[r]), float(s.lon[k]));
+    EXPECT_EQ(float(elevation[r]), float(s.elevation[k]));
+    EXPECT_EQ(
+        std::string(names.data() + r * width,
+                    std::find(names.data() + r * width, names.data() + (r + 1) * width, '\0')),
+        list_names[r]);
+  }
 }
 
 TEST(NetworkNetcdf, WrittenAtTheMergeOfAResumedRun) {

@@ -73,6 +73,10 @@ int coordinate_of(const NetcdfReader& f, int dimid, int data_varid) {
 
 }  // namespace
 
+bool is_coordinate_of(const NetcdfReader& f, int varid, const std::string& axis) {
+  return axis_word(axis_of(f, varid)) == axis;
+}
+
 VariableAxes find_axes(const NetcdfReader& f, int varid, const NetcdfOptions& options) {
   const std::string name = f.variable_name(varid);
   const std::string where = "file \"" + f.path() + "\": variable \"" + name + "\"";

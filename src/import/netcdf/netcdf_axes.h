@@ -27,6 +27,10 @@ struct VariableAxes {
 // variable and what was expected.
 VariableAxes find_axes(const NetcdfReader& file, int varid, const NetcdfOptions& options);
 
+// Whether the attributes of variable varid say it is the coordinate of
+// axis ("time", "latitude" or "longitude") as find_axes reads them.
+bool is_coordinate_of(const NetcdfReader& file, int varid, const std::string& axis);
+
 // The year and month of every step of the time coordinate, read in its
 // units and calendar.  Two steps in one month, a unit that is not "UNIT
 // since DATE" and a calendar the conventions do not define are

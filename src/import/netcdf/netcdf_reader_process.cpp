@@ -162,6 +162,18 @@ void run_test_hook() {
     m.values(g.months);
     m.values(g.grid.latitude);
     m.values(g.grid.longitude);
+    m.count(g.stations ? 1 : 0);
+    if (g.stations) {
+      const StationColumns& c = *g.stations;
+      m.text(c.dimension);
+      for (const std::vector<std::string>* texts : {&c.ids, &c.names}) {
+        m.count(texts->size());
+        for (const std::string& t : *texts) m.text(t);
+      }
+      m.values(c.latitude);
+      m.values(c.longitude);
+      m.values(c.elevation);
+    }
     m.count(g.cells.size());
     if (write_all(fd, m.str().data(), m.str().size()))
       write_all(fd, g.cells.data(), g.cells.size() * sizeof(float));
@@ -269,6 +281,32 @@ class ChildPipe {
   std::chrono::steady_clock::time_point deadline_;
 };
 
+// The stations of the station form as the child sends them: the station
+// dimension's name, the identifiers, the names, the positions and the
+// elevations, the same number of each.
+StationColumns station_columns(ChildPipe& in, std::uint64_t memory) {
+  StationColumns c;
+  c.dimension = in.text(1 << 20);
+  std::uint64_t bytes = 0;
+  for (std::vector<std::string>* texts : {&c.ids, &c.names}) {
+    const std::uint64_t n = in.count();
+    if (n > memory / sizeof(std::string)) in.damaged();
+    texts->resize(n);
+    for (std::string& t : *texts) {
+      t = in.text(1 << 20);
+      if ((bytes += t.size()) > memory) in.damaged();
+    }
+  }
+  c.latitude = in.values<double>(memory);
+  c.longitude = in.values<double>(memory);
+  c.elevation = in.values<double>(memory);
+  const std::size_t n = c.latitude.size();
+  if (c.longitude.size() != n || c.elevation.size() != n || c.ids.size() != n ||
+      c.names.size() != n)
+    in.damaged();
+  return c;
+}
+
 // The reason a child that sent nothing whole ended, for the message.
 std::string child_end(int status) {
   if (WIFSIGNALED(status)) {
@@ -359,10 +397,15 @@ SourceSet read_netcdf_in_reader_process(const std::string& file, const NetcdfOpt
     g.months = in.values<YearMonth>(memory);
     g.grid.latitude = in.values<double>(memory);
     g.grid.longitude = in.values<double>(memory);
+    const std::uint64_t form = in.count();
+    if (form > 1) in.damaged();
+    if (form == 1) g.stations = station_columns(in, memory);
     std::size_t cells = 0;
-    if (__builtin_mul_overflow(g.months.size(), g.grid.latitude.size(), &cells) ||
-        __builtin_mul_overflow(cells, g.grid.longitude.size(), &cells) || in.count() != cells)
+    if (g.stations ? __builtin_mul_overflow(g.months.size(), g.stations->latitude.size(), &cells)
+                   : __builtin_mul_overflow(g.months.size(), g.grid.latitude.size(), &cells) ||
+                         __builtin_mul_overflow(cells, g.grid.longitude.size(), &cells))
       in.damaged();
+    if (in.count() != cells) in.damaged();
     for (const YearMonth& m : g.months)
       if (m.month < 1 || m.month > 12) in.damaged();
     if (cells > memory / sizeof(float)) in.damaged();
@@ -371,7 +414,7 @@ SourceSet read_netcdf_in_reader_process(const std::string& file, const NetcdfOpt
     const int status = child.wait();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       throw ImportError("file \"" + file + "\": " + child_end(status));
-    return grid_stations(g);
+    return source_stations(g);
   } catch (const ChildPipe::Ended&) {
     throw ImportError("file \"" + file + "\": " + child_end(child.wait()));
   } catch (const ChildPipe::Interrupted& i) {

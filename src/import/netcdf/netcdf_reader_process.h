@@ -26,7 +26,8 @@ inline constexpr bool kReaderMemoryLimited = true;
 #endif
 
 // read_netcdf, with the library's part (read_grid_values) done in a child
-// process whose values come back through a pipe.  The child may take the
+// process whose values (and the stations of the station form) come back
+// through a pipe.  The child may take the
 // memory of the sizes its file's header declares and a margin (the
 // library's own header reading 1 GiB), and the time reader_time_limit()
 // gives for the file's size; its signals stay blocked, and it is killed
