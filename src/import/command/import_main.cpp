@@ -17,8 +17,8 @@ namespace tarven::import {
 namespace {
 
 const char* const kUsage =
-    "usage: tarven-import csv    FILE... [--stations META.csv] [--layout wide|long] --out DIR "
-    "[options]\n"
+    "usage: tarven-import csv    FILE... [--stations META.csv] [--layout wide|long] "
+    "[--months COL,...] --out DIR [options]\n"
     "       tarven-import ghcnm  DATA --inventory INV [--keep-flagged] [--element NAME] --out DIR "
     "[options]\n"
     "       tarven-import netcdf FILE --var NAME [--lat NAME --lon NAME --time NAME] --out DIR "
@@ -31,11 +31,14 @@ const char* const kUsage =
     "stations.csv (each station number with its source identifier, name,\n"
     "position, years, values and missing values).\n"
     "\n"
-    "csv      wide (a year column and twelve month columns; a station column\n"
-    "         for several stations) or long (station,date,value with YYYY-MM\n"
-    "         or YYYY-MM-DD dates); comma, semicolon or tab; NA or empty is\n"
-    "         missing; --stations names a station,name,latitude,longitude,\n"
-    "         elevation file; --station-id N numbers a single-station file.\n"
+    "csv      wide (a year column and twelve month columns: named Jan..Dec or\n"
+    "         1..12, numbered as m1..m12, M01..M12, X1..X12, or the twelve after\n"
+    "         the year; --months COL,... names them, January first; a station\n"
+    "         column for several stations) or long (station,date,value with\n"
+    "         YYYY-MM or YYYY-MM-DD dates, or station,year,month,value); comma,\n"
+    "         semicolon or tab; NA or empty is missing; --stations names a\n"
+    "         station,name,latitude,longitude,elevation file; --station-id N\n"
+    "         numbers a single-station file.\n"
     "ghcnm    the monthly station format of GHCN-M (version 4 and the\n"
     "         three-flag layout) with its inventory; values with a quality\n"
     "         control flag are missing unless --keep-flagged.\n"
@@ -70,6 +73,27 @@ INT variable_code(const std::string& name) {
   for (INT k = 0; k < 7; ++k)
     if (name == kNames[k]) return k + 1;
   return 0;
+}
+
+// Reads the value of --months (twelve column names separated by commas,
+// January first) into names; an error text when it is not that.
+std::string read_months_option(const std::string& value, std::vector<std::string>& names) {
+  names.clear();
+  for (std::size_t begin = 0;;) {
+    const std::size_t end = value.find(',', begin);
+    names.push_back(value.substr(begin, end == std::string::npos ? end : end - begin));
+    if (names.back().empty()) return "--months takes twelve column names separated by commas";
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  if (names.size() != 12)
+    return "--months takes twelve column names (January first), not " +
+           std::to_string(names.size());
+  for (std::size_t a = 0; a < names.size(); ++a)
+    for (std::size_t b = 0; b < a; ++b)
+      if (names[a] == names[b])
+        return "--months names the column \"" + names[a] + "\" twice";
+  return "";
 }
 
 // What the command line asks for.
@@ -123,6 +147,9 @@ std::string parse(int argc, char** argv, Command& c) {
     } else if (a == "--layout" && c.format == "csv") {
       if (!value(v) || (v != "wide" && v != "long")) return "--layout takes wide or long";
       c.csv.layout = v == "wide" ? CsvLayout::wide : CsvLayout::long_form;
+    } else if (a == "--months" && c.format == "csv") {
+      if (!value(v)) return "--months needs twelve column names";
+      if (std::string e = read_months_option(v, c.csv.month_names); !e.empty()) return e;
     } else if (a == "--inventory" && c.format == "ghcnm") {
       if (!value(c.ghcnm.inventory)) return "--inventory needs a file";
     } else if (a == "--keep-flagged" && c.format == "ghcnm") {
@@ -197,9 +224,10 @@ int import_main(int argc, char** argv) {
   try {
     const SourceSet source = read_source(c);
     const RunFolderSummary s = write_run_folder(source, c.request);
-    std::printf("%zu station%s, %d-%d, %zu monthly values (%zu months missing) written to %s\n",
+    std::printf("%zu station%s, %d-%d, %zu monthly values (%zu months missing) written to %s%s\n",
                 s.stations, s.stations == 1 ? "" : "s", s.first_year, s.last_year, s.values,
-                s.missing, c.request.out.c_str());
+                s.missing, c.request.out.c_str(),
+                source.reading.empty() ? "" : ("; " + source.reading).c_str());
     if (s.stations_empty > 0)
       std::printf("%zu stations without any value left out\n", s.stations_empty);
     if (source.cells_all_missing > 0)
