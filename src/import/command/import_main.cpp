@@ -91,8 +91,7 @@ std::string read_months_option(const std::string& value, std::vector<std::string
            std::to_string(names.size());
   for (std::size_t a = 0; a < names.size(); ++a)
     for (std::size_t b = 0; b < a; ++b)
-      if (names[a] == names[b])
-        return "--months names the column \"" + names[a] + "\" twice";
+      if (names[a] == names[b]) return "--months names the column \"" + names[a] + "\" twice";
   return "";
 }
 

@@ -136,13 +136,13 @@ std::optional<HeaderReading> by_numbered_family(const std::vector<std::string>& 
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const std::string l = lower(fields[k]);
     if (is_row_name_column(fields, k)) continue;
-    std::optional<std::size_t>* slot = l == "year"      ? &c.year
-                                       : l == "station" ? &c.station
-                                       : named[k] && named[k]->family == family
-                                           ? (named[k]->number >= 1 && named[k]->number <= 12
-                                                  ? &c.month[named[k]->number - 1]
-                                                  : nullptr)
-                                           : nullptr;
+    std::optional<std::size_t>* slot =
+        l == "year"      ? &c.year
+        : l == "station" ? &c.station
+        : named[k] && named[k]->family == family
+            ? (named[k]->number >= 1 && named[k]->number <= 12 ? &c.month[named[k]->number - 1]
+                                                               : nullptr)
+            : nullptr;
     if (!slot && named[k] && named[k]->family == family) {
       r.problem = column_at(k) + ": the header " + shown(fields[k]) +
                   " numbers no month (1-12) of the month columns " + shown(fields[one]) + ", ...";
@@ -250,8 +250,7 @@ HeaderReading by_month_list(const std::vector<std::string>& fields,
     r.problem = ": the header has no column " + absent + " (a month column of --months)";
     return r;
   }
-  c.reading = "month columns " + fields[*c.month[0]] + ".." + fields[*c.month[11]] +
-              " (--months)";
+  c.reading = "month columns " + fields[*c.month[0]] + ".." + fields[*c.month[11]] + " (--months)";
   return r;
 }
 

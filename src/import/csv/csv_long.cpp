@@ -114,8 +114,7 @@ std::vector<SourceStation> CsvStationSet::take() {
   return std::move(stations_);
 }
 
-std::size_t CsvLongReader::read(CsvFile& f, const MissingCodes& missing,
-                                CsvStationSet& stations) {
+std::size_t CsvLongReader::read(CsvFile& f, const MissingCodes& missing, CsvStationSet& stations) {
   if (files_.size() > UINT16_MAX) throw ImportError("more than 65536 long files are given");
   const auto file = std::uint16_t(files_.size());
   files_.push_back(SourceOrigin::file(f.path));
@@ -129,10 +128,10 @@ std::size_t CsvLongReader::read(CsvFile& f, const MissingCodes& missing,
     Year& y = years_[s.id][year];
     const int line = record_line(f, r);
     if (y.line[month - 1])
-      throw ImportError("station " + shown(s.id) + ", month " + year_month(year, month) +
-                        " has two values: " + file_line(*files_[y.file[month - 1]],
-                                                        y.line[month - 1]) +
-                        " and " + file_line(f.path, line));
+      throw ImportError(
+          "station " + shown(s.id) + ", month " + year_month(year, month) +
+          " has two values: " + file_line(*files_[y.file[month - 1]], y.line[month - 1]) + " and " +
+          file_line(f.path, line));
     y.line[month - 1] = line;
     y.file[month - 1] = file;
     y.value[month - 1] = value;

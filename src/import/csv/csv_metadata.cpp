@@ -42,8 +42,8 @@ void join_station_metadata(std::vector<SourceStation>& stations, const std::stri
             number_within(f, r, c.elevation, kElevations)};
     auto [it, added] = rows.try_emplace(id, std::move(row));
     if (!added)
-      throw ImportError("station " + shown(id) + " has two rows: " +
-                        it->second.record + " and " + record_at(f, r));
+      throw ImportError("station " + shown(id) + " has two rows: " + it->second.record + " and " +
+                        record_at(f, r));
   });
   for (SourceStation& s : stations) {
     auto it = rows.find(s.id);

@@ -110,7 +110,9 @@ int record_line(const CsvFile& f, std::size_t r) {
   return f.lines_before + f.table.record_lines[r];
 }
 
-std::string record_at(const CsvFile& f, std::size_t r) { return file_line(f.path, record_line(f, r)); }
+std::string record_at(const CsvFile& f, std::size_t r) {
+  return file_line(f.path, record_line(f, r));
+}
 
 std::string field_at(const CsvFile& f, std::size_t r, std::size_t column) {
   const std::string& name = f.columns.names[column];

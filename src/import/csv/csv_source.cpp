@@ -29,8 +29,8 @@ void check_no_station_id(const CsvFile& f, const CsvOptions& options) {
 // station_id when given; file_of_name tells which file named a station so,
 // and two files of one name are an error).
 std::size_t read_wide(CsvFile& f, const CsvOptions& options, const MissingCodes& missing,
-               CsvStationSet& stations,
-               std::unordered_map<std::string, std::string>& file_of_name) {
+                      CsvStationSet& stations,
+                      std::unordered_map<std::string, std::string>& file_of_name) {
   const CsvColumns& c = f.columns;
   check_no_station_id(f, options);
   SourceStation* file_station = nullptr;

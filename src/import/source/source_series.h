@@ -57,7 +57,9 @@ inline std::string operator+(const SourceOrigin& a, const std::string& b) { retu
 inline std::string operator+(const char* a, const SourceOrigin& b) { return a + b.text(); }
 inline std::string operator+(const SourceOrigin& a, const char* b) { return a.text() + b; }
 inline bool operator==(const SourceOrigin& a, const std::string& b) { return a.text() == b; }
-inline std::ostream& operator<<(std::ostream& out, const SourceOrigin& o) { return out << o.text(); }
+inline std::ostream& operator<<(std::ostream& out, const SourceOrigin& o) {
+  return out << o.text();
+}
 
 // The twelve monthly values of one year of a station.  A value is the
 // 32-bit float nearest to the source's number (for a decimal text, the
