@@ -25,7 +25,10 @@ std::string asked(const ImportCommand& c) {
   if (c.format == "csv")
     line += " stations=" + c.csv.stations_file +
             " layout=" + (c.csv.layout == import::CsvLayout::wide ? "wide" : "long") +
-            " id=" + (c.csv.station_id ? std::to_string(*c.csv.station_id) : "");
+            " id=" + (c.csv.station_id ? std::to_string(*c.csv.station_id) : "") +
+            (c.csv.month_names.empty()
+                 ? ""
+                 : " months=" + c.csv.month_names.front() + ".." + c.csv.month_names.back());
   if (c.format == "ghcnm")
     line += " inventory=" + c.ghcnm.inventory + (c.ghcnm.keep_flagged ? " keep-flagged" : "") +
             " element=" + c.ghcnm.element;
@@ -63,6 +66,8 @@ TEST(ImportCommandLine, EveryValueAfterABlankOrAnEqualsSign) {
        "csv files=a.csv; out=r ivar=1 missing= set= stations= layout=long id="},
       {"--station-id", "99999999", "csv a.csv --out r",
        "csv files=a.csv; out=r ivar=1 missing= set= stations= layout=wide id=99999999"},
+      {"--months", "a,b,c,d,e,f,g,h,i,j,k,l", "csv a.csv --out r",
+       "csv files=a.csv; out=r ivar=1 missing= set= stations= layout=wide id= months=a..l"},
       {"--inventory", "g.inv", "ghcnm g.dat --out r",
        "ghcnm files=g.dat; out=r ivar=1 missing= set= inventory=g.inv element="},
       {"--element", "TAVG", "ghcnm g.dat --out r --inventory i",
@@ -128,6 +133,12 @@ TEST(ImportCommandLine, WhatTheTableOfTheFormatRefusesAndWhatRepeats) {
       {__LINE__, "csv a.csv --out r --set =1", "--set takes NAME=VALUE"},
       {__LINE__, "csv a.csv --out r --set NFIRST", "--set takes NAME=VALUE"},
       {__LINE__, "csv a.csv --out r --missing", "--missing needs a code"},
+      {__LINE__, "csv a.csv --out r --months a,b,c",
+       "--months takes twelve column names (January first), not 3"},
+      {__LINE__, "csv a.csv --out r --months a,b,,d",
+       "--months takes twelve column names separated by commas"},
+      {__LINE__, "csv a.csv --out r --months a,b,c,d,e,f,g,h,i,j,k,a",
+       "--months names the column \"a\" twice"},
       // The checks of the whole command.
       {__LINE__, "", "a format is needed: csv, ghcnm or netcdf"},
       {__LINE__, "--out r csv a.csv", "unknown format \"--out\" (csv, ghcnm or netcdf)"},
@@ -160,7 +171,7 @@ TEST(ImportCommandLine, HelpListsEveryOptionOfEveryFormat) {
       EXPECT_EQ(help.find(label, at + 1), std::string::npos) << "listed once";
     }
   }
-  EXPECT_EQ(names.size(), 16u);
+  EXPECT_EQ(names.size(), 17u);
   EXPECT_NE(help.find("\nExit status: 0 after an import, 1 after an error, 2 for a bad command "
                       "line.\n"),
             std::string::npos);

@@ -15,8 +15,8 @@ namespace {
 
 // The usage lines and what the import does, before the lists of options.
 const char* const kSynopsis =
-    "usage: tarven-import csv    FILE... [--stations META.csv] [--layout wide|long] --out DIR "
-    "[options]\n"
+    "usage: tarven-import csv    FILE... [--stations META.csv] [--layout wide|long] "
+    "[--months COL,...] --out DIR [options]\n"
     "       tarven-import ghcnm  DATA --inventory INV [--keep-flagged] [--element NAME] --out DIR "
     "[options]\n"
     "       tarven-import netcdf FILE --var NAME [--lat NAME --lon NAME --time NAME] --out DIR "
@@ -78,15 +78,41 @@ std::vector<OptionRow> common_options(ImportCommand& c) {
   };
 }
 
+// Reads the value of --months (twelve column names separated by commas,
+// January first) into names; what it needs when it is not that.
+std::string read_month_names(const std::string& value, std::vector<std::string>& names) {
+  names.clear();
+  for (std::size_t begin = 0;;) {
+    const std::size_t end = value.find(',', begin);
+    names.push_back(value.substr(begin, end == std::string::npos ? end : end - begin));
+    if (names.back().empty()) return std::string("takes twelve column names separated by commas");
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  if (names.size() != 12)
+    return "takes twelve column names (January first), not " + std::to_string(names.size());
+  for (std::size_t a = 0; a < names.size(); ++a)
+    for (std::size_t b = 0; b < a; ++b)
+      if (names[a] == names[b]) return "names the column " + quoted(names[a]) + " twice";
+  return std::string();
+}
+
 // The options of csv, read into c.
 std::vector<OptionRow> csv_options(ImportCommand& c) {
   return {
+      {"--months", "COL,...",
+       "the twelve month columns of a wide file by name, January first, when no other reading "
+       "fits",
+       [&c](const std::string& v) { return read_month_names(v, c.csv.month_names); },
+       "twelve column names"},
       {"--stations", "META.csv",
        "a station,name,latitude,longitude,elevation file naming the stations",
        take_text(c.csv.stations_file), "a file"},
       {"--layout", "wide|long",
-       "wide (default: a year column and twelve month columns; a station column for several "
-       "stations) or long (station,date,value with YYYY-MM or YYYY-MM-DD dates)",
+       "wide (default: a year column and twelve month columns, named Jan..Dec or 1..12, "
+       "numbered as m1..m12, M01..M12, X1..X12, or the twelve after the year; a station column "
+       "for several stations) or long (station,date,value with YYYY-MM or YYYY-MM-DD dates, or "
+       "station,year,month,value)",
        take_choice(c.csv.layout, {{"wide", CsvLayout::wide}, {"long", CsvLayout::long_form}},
                    "takes"),
        "wide or long"},

@@ -68,9 +68,10 @@ int import_main(int argc, char** argv) {
   try {
     const SourceSet source = read_source(c);
     const RunFolderSummary s = write_run_folder(source, c.request);
-    std::printf("%zu station%s, %d-%d, %zu monthly values (%zu months missing) written to %s\n",
+    std::printf("%zu station%s, %d-%d, %zu monthly values (%zu months missing) written to %s%s\n",
                 s.stations, s.stations == 1 ? "" : "s", s.first_year, s.last_year, s.values,
-                s.missing, c.request.out.c_str());
+                s.missing, c.request.out.c_str(),
+                source.reading.empty() ? "" : ("; " + source.reading).c_str());
     if (s.stations_empty > 0)
       std::printf("%zu stations without any value left out\n", s.stations_empty);
     if (source.cells_all_missing > 0)

@@ -1,5 +1,7 @@
 // The stations of a CSV import, and the long files (station, date, value).
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "import/csv/csv_station_set.h"
 #include "import/source/cf_time.h"
@@ -62,12 +64,23 @@ std::pair<std::int32_t, int> year_and_month(const CsvFile& f, std::size_t r) {
   return {d->year, d->month};
 }
 
-// Where the year's values came from: "a.csv, line 3" or "a.csv, lines 3-14"
-// (the lines of the file of its first value).
-std::string year_origin(const std::vector<std::string>& files, std::size_t file, int first,
-                        int last) {
-  if (first == last) return file_line(files[file], first);
-  return files[file] + ", lines " + std::to_string(first) + "-" + std::to_string(last);
+// The month of the month field of record r: a whole number 1-12 ("01"
+// too), else an ImportError naming file, line, field and text.
+int month_field(const CsvFile& f, std::size_t r) {
+  const std::size_t column = *f.columns.month_number;
+  const std::string_view t = field_text(f, r, column);
+  const std::optional<std::int32_t> month = t.size() <= 2 ? whole_number(t) : std::nullopt;
+  if (!month || *month < 1 || *month > 12)
+    throw ImportError(field_at(f, r, column) + ": expected a month (a whole number 1-12), found " +
+                      shown(t));
+  return *month;
+}
+
+// A month for a message: "1901-01".
+std::string year_month(std::int32_t year, int month) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d", int(year), month);
+  return text;
 }
 
 }  // namespace
@@ -101,48 +114,50 @@ std::vector<SourceStation> CsvStationSet::take() {
   return std::move(stations_);
 }
 
-void CsvLongReader::read(const CsvFile& f, const MissingCodes& missing, CsvStationSet& stations) {
-  const std::size_t file = files_.size();
-  files_.push_back(f.path);
-  const std::size_t date_column = *f.columns.date;
-  for (std::size_t r = 1; r < f.table.records.size(); ++r) {
-    if (is_blank_record(f.table.records[r])) continue;
+std::size_t CsvLongReader::read(CsvFile& f, const MissingCodes& missing, CsvStationSet& stations) {
+  if (files_.size() > UINT16_MAX) throw ImportError("more than 65536 long files are given");
+  const auto file = std::uint16_t(files_.size());
+  files_.push_back(SourceOrigin::file(f.path));
+  const bool dated = f.columns.date.has_value();
+  return for_each_record(f, [&](std::size_t r) {
     check_field_count(f, r);
     const SourceStation& s = stations.station_of_record(f, r);
-    const std::string_view date = field_text(f, r, date_column);
-    const auto [year, month] = year_and_month(f, r);
+    const auto [year, month] =
+        dated ? year_and_month(f, r) : std::pair{year_field(f, r), month_field(f, r)};
     const std::optional<float> value = monthly_value(f, r, *f.columns.value, missing);
     Year& y = years_[s.id][year];
-    Month& from = y.from[month - 1];
-    const int line = f.table.record_lines[r];
-    if (from.line)
-      throw ImportError("station " + shown(s.id) + ", month " + std::string(date.substr(0, 7)) +
-                        " has two values: " + file_line(files_[from.file], from.line) + " and " +
-                        file_line(f.path, line));
-    from = {file, line};
+    const int line = record_line(f, r);
+    if (y.line[month - 1])
+      throw ImportError(
+          "station " + shown(s.id) + ", month " + year_month(year, month) +
+          " has two values: " + file_line(*files_[y.file[month - 1]], y.line[month - 1]) + " and " +
+          file_line(f.path, line));
+    y.line[month - 1] = line;
+    y.file[month - 1] = file;
     y.value[month - 1] = value;
-  }
+  });
 }
 
 void CsvLongReader::finish(CsvStationSet& stations) {
-  for (auto& [id, years] : years_) {
-    SourceStation& s = stations.station(id);
-    for (const auto& [year, y] : years) {
-      SourceYear out;
+  for (auto it = years_.begin(); it != years_.end(); it = years_.erase(it)) {
+    SourceStation& s = stations.station(it->first);
+    s.years.reserve(s.years.size() + it->second.size());
+    for (const auto& [year, y] : it->second) {
+      SourceYear& out = s.years.emplace_back();
       out.year = year;
       out.value = y.value;
+      // The lines of the file of the year's first value.
       std::size_t file = 0;
       int first = 0, last = 0;
-      for (const Month& m : y.from) {
-        if (!m.line) continue;
-        if (!first) file = m.file, first = last = m.line;
-        if (m.file == file) first = std::min(first, m.line), last = std::max(last, m.line);
+      for (int m = 0; m < 12; ++m) {
+        if (!y.line[m]) continue;
+        if (!first) file = y.file[m], first = last = y.line[m];
+        if (y.file[m] == file) first = std::min(first, y.line[m]), last = std::max(last, y.line[m]);
       }
-      out.origin = year_origin(files_, file, first, last);
-      s.years.push_back(std::move(out));
+      out.origin = SourceOrigin(files_[file], first, last);
     }
   }
-  years_.clear();
+  files_.clear();
 }
 
 }  // namespace tarven::import

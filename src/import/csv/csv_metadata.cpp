@@ -24,28 +24,27 @@ double number_within(const CsvFile& f, std::size_t r, const std::optional<std::s
 
 void join_station_metadata(std::vector<SourceStation>& stations, const std::string& path,
                            char separator) {
-  const CsvFile f = read_csv_file(path, CsvKind::stations, separator);
+  CsvFile f = read_csv_file(path, CsvKind::stations, separator);
   const CsvColumns& c = f.columns;
   struct Row {
-    std::size_t record;
+    std::string record;  // where the row is, for a message
     std::string name;
     double latitude, longitude, elevation;
   };
   std::unordered_map<std::string, Row> rows;  // by station identifier
-  for (std::size_t r = 1; r < f.table.records.size(); ++r) {
-    if (is_blank_record(f.table.records[r])) continue;
+  for_each_record(f, [&](std::size_t r) {
     check_field_count(f, r);
     const std::string id(field_text(f, r, *c.station));
     if (id.empty()) throw ImportError(field_at(f, r, *c.station) + ": the station field is empty");
-    Row row{r, c.name ? std::string(field_text(f, r, *c.name)) : std::string(),
+    Row row{record_at(f, r), c.name ? std::string(field_text(f, r, *c.name)) : std::string(),
             number_within(f, r, c.latitude, kLatitudes),
             number_within(f, r, c.longitude, kLongitudes),
             number_within(f, r, c.elevation, kElevations)};
     auto [it, added] = rows.try_emplace(id, std::move(row));
     if (!added)
-      throw ImportError("station " + shown(id) + " has two rows: " +
-                        record_at(f, it->second.record) + " and " + record_at(f, r));
-  }
+      throw ImportError("station " + shown(id) + " has two rows: " + it->second.record + " and " +
+                        record_at(f, r));
+  });
   for (SourceStation& s : stations) {
     auto it = rows.find(s.id);
     if (it == rows.end()) continue;

@@ -1,6 +1,7 @@
 // CSV source files and the readers of their fields.
 #include "import/csv/csv_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "import/source/decimal_text.h"
@@ -34,26 +35,83 @@ bool is_na(std::string_view t) {
 
 }  // namespace
 
-CsvFile read_csv_file(const std::string& path, CsvKind kind, char separator) {
-  const std::string bytes = read_source_file(path);
-  const std::string_view text = without_byte_order_mark(bytes);
+CsvFile read_csv_file(const std::string& path, CsvKind kind, char separator,
+                      const std::vector<std::string>& month_names) {
   CsvFile f;
   f.path = path;
-  f.columns = read_csv_header(text, kind, separator, path);
-  f.table = read_csv(text, f.columns.separator);
+  f.stream = open_source_file(path);
+  std::string bytes;
+  while (read_source_part(f.stream.get(), path, bytes) && bytes.find('\n') == std::string::npos) {
+  }
+  const std::string_view text = without_byte_order_mark(bytes);
+  f.columns = read_csv_header(text, kind, separator, path, month_names);
   f.decimal_comma = f.columns.separator != ',';
+  f.unread.assign(text);
+  return f;
+}
+
+namespace {
+
+// The end of the last line of text outside a quoted field (0 for none),
+// quotes counted as the codec reads them.
+std::size_t last_record_end(std::string_view text) {
+  bool in_quotes = false;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') in_quotes = !in_quotes;
+    if (text[i] == '\n' && !in_quotes) end = i + 1;
+  }
+  return end;
+}
+
+// Reads the next part of the file, whole records, into f.table; false at
+// the end of the file.
+bool read_part(CsvFile& f) {
+  if (!f.stream && f.unread.empty()) return false;
+  std::size_t end = last_record_end(f.unread);
+  while (f.stream && end == 0)
+    if (read_source_part(f.stream.get(), f.path, f.unread))
+      end = last_record_end(f.unread);
+    else
+      f.stream.reset();
+  if (!f.stream) end = f.unread.size();
+  if (!f.first_part) f.lines_before += f.part_lines;
+  const std::string_view part = std::string_view(f.unread).substr(0, end);
+  f.part_lines = int(std::count(part.begin(), part.end(), '\n'));
+  f.table = read_csv(part, f.columns.separator);
+  f.unread.erase(0, end);
   if (f.table.open_quote)
     throw ImportError(record_at(f, f.table.records.size() - 1) +
                       ": the file ends inside a quoted field (a double quote is not closed)");
-  return f;
+  return true;
+}
+
+}  // namespace
+
+std::size_t for_each_record(CsvFile& f, const std::function<void(std::size_t)>& read) {
+  std::size_t count = 0;
+  while (read_part(f)) {
+    const std::size_t first = f.first_part && !f.columns.headerless ? 1 : 0;
+    f.first_part = false;
+    for (std::size_t r = first; r < f.table.records.size(); ++r) {
+      if (is_blank_record(f.table.records[r])) continue;
+      ++count;
+      read(r);
+    }
+  }
+  return count;
 }
 
 bool is_blank_record(const std::vector<std::string>& record) {
   return record.size() == 1 && trimmed(record[0]).empty();
 }
 
+int record_line(const CsvFile& f, std::size_t r) {
+  return f.lines_before + f.table.record_lines[r];
+}
+
 std::string record_at(const CsvFile& f, std::size_t r) {
-  return file_line(f.path, f.table.record_lines[r]);
+  return file_line(f.path, record_line(f, r));
 }
 
 std::string field_at(const CsvFile& f, std::size_t r, std::size_t column) {
@@ -103,6 +161,16 @@ std::optional<float> monthly_value(const CsvFile& f, std::size_t r, std::size_t 
   if (read != DecimalRead::ok) not_a_number(f, r, column, t, read, "a 32-bit float");
   if (missing.matches(t, v)) return std::nullopt;
   return v;
+}
+
+std::int32_t year_field(const CsvFile& f, std::size_t r) {
+  const std::size_t column = *f.columns.year;
+  const std::string_view t = field_text(f, r, column);
+  const std::optional<std::int32_t> year = whole_number(t);
+  if (!year || *year < 1 || *year > 9999)
+    throw ImportError(field_at(f, r, column) + ": expected a year (a whole number 1-9999), found " +
+                      shown(t));
+  return *year;
 }
 
 double metadata_number(const CsvFile& f, std::size_t r, std::size_t column) {

@@ -15,21 +15,10 @@
 namespace tarven::import {
 namespace {
 
-// The year of the year field of record r: a whole number 1-9999.
-std::int32_t year_of_record(const CsvFile& f, std::size_t r) {
-  const std::size_t column = *f.columns.year;
-  const std::string_view t = field_text(f, r, column);
-  const std::optional<std::int32_t> year = whole_number(t);
-  if (!year || *year < 1 || *year > 9999)
-    throw ImportError(field_at(f, r, column) + ": expected a year (a whole number 1-9999), found " +
-                      shown(t));
-  return *year;
-}
-
 // Checks that no station number is given for a file with a station column.
 void check_no_station_id(const CsvFile& f, const CsvOptions& options) {
   if (options.station_id && f.columns.station)
-    throw ImportError(record_at(f, 0) +
+    throw ImportError(file_line(f.path, 1) +
                       ": a station number is given for a file of one station, but this file has "
                       "a station column " +
                       shown(f.columns.names[*f.columns.station]));
@@ -39,9 +28,9 @@ void check_no_station_id(const CsvFile& f, const CsvOptions& options) {
 // station column, else the station named after the file (numbered
 // station_id when given; file_of_name tells which file named a station so,
 // and two files of one name are an error).
-void read_wide(const CsvFile& f, const CsvOptions& options, const MissingCodes& missing,
-               CsvStationSet& stations,
-               std::unordered_map<std::string, std::string>& file_of_name) {
+std::size_t read_wide(CsvFile& f, const CsvOptions& options, const MissingCodes& missing,
+                      CsvStationSet& stations,
+                      std::unordered_map<std::string, std::string>& file_of_name) {
   const CsvColumns& c = f.columns;
   check_no_station_id(f, options);
   SourceStation* file_station = nullptr;
@@ -54,29 +43,22 @@ void read_wide(const CsvFile& f, const CsvOptions& options, const MissingCodes& 
     file_station = &stations.station(id);
     if (options.station_id) file_station->number = options.station_id;
   }
-  for (std::size_t r = 1; r < f.table.records.size(); ++r) {
-    if (is_blank_record(f.table.records[r])) continue;
+  const SourceOrigin::File file = SourceOrigin::file(f.path);
+  return for_each_record(f, [&](std::size_t r) {
     check_field_count(f, r);
     SourceStation& s = file_station ? *file_station : stations.station_of_record(f, r);
-    SourceYear y;
-    y.year = year_of_record(f, r);
+    SourceYear& y = s.years.emplace_back();
+    y.year = year_field(f, r);
     for (int m = 0; m < 12; ++m) y.value[m] = monthly_value(f, r, *c.month[m], missing);
-    y.origin = record_at(f, r);
-    s.years.push_back(std::move(y));
-  }
+    y.origin = SourceOrigin(file, record_line(f, r));
+  });
 }
 
-// True when the file has a record besides its header and empty lines.
-bool has_data(const CsvFile& f) {
-  for (std::size_t r = 1; r < f.table.records.size(); ++r)
-    if (!is_blank_record(f.table.records[r])) return true;
-  return false;
-}
-
-// Sorts every station's years; a year given twice is an ImportError naming
-// both lines.
+// Sorts every station's years (their room fitted to them); a year given
+// twice is an ImportError naming both lines.
 void sort_years(std::vector<SourceStation>& stations) {
   for (SourceStation& s : stations) {
+    s.years.shrink_to_fit();
     std::stable_sort(s.years.begin(), s.years.end(),
                      [](const SourceYear& a, const SourceYear& b) { return a.year < b.year; });
     for (std::size_t k = 1; k < s.years.size(); ++k)
@@ -103,19 +85,24 @@ SourceSet read_csv_sources(const std::vector<std::string>& files, const CsvOptio
   CsvLongReader long_reader;
   std::unordered_map<std::string, std::string> file_of_name;
   const bool wide = options.layout == CsvLayout::wide;
+  SourceSet set;
   for (const std::string& path : files) {
-    const CsvFile f = read_csv_file(path, wide ? CsvKind::wide : CsvKind::long_form, s);
-    if (!has_data(f))
-      throw ImportError(path + ": the file has no line of values after its header line");
+    CsvFile f = read_csv_file(path, wide ? CsvKind::wide : CsvKind::long_form, s,
+                              wide ? options.month_names : std::vector<std::string>());
+    const std::string& reading = f.columns.reading;
+    if (!reading.empty() && set.reading.find(reading) == std::string::npos)
+      set.reading += (set.reading.empty() ? "" : "; ") + reading;
+    std::size_t records = 0;
     if (wide) {
-      read_wide(f, options, missing, stations, file_of_name);
+      records = read_wide(f, options, missing, stations, file_of_name);
     } else {
       check_no_station_id(f, options);
-      long_reader.read(f, missing, stations);
+      records = long_reader.read(f, missing, stations);
     }
+    if (records == 0)
+      throw ImportError(path + ": the file has no line of values after its header line");
   }
   long_reader.finish(stations);
-  SourceSet set;
   set.stations = stations.take();
   sort_years(set.stations);
   if (!options.stations_file.empty()) join_station_metadata(set.stations, options.stations_file, s);

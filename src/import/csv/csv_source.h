@@ -49,6 +49,9 @@ struct CsvOptions {
   std::optional<std::int32_t> station_id;  // the number of a single-station file
   std::vector<std::string> missing_codes;  // texts that mean missing besides NA and empty
   std::string stations_file;  // station metadata (station,name,latitude,...); empty for none
+  // The names of a wide file's twelve month columns, January first, when
+  // the header's names do not tell them; empty to find them.
+  std::vector<std::string> month_names;
   // The separator of every file read (',', ';' or '\t'); 0: for each file,
   // the one that splits its header line into the expected columns.
   char separator = 0;

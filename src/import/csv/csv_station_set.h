@@ -32,25 +32,25 @@ class CsvStationSet {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-// Reads the records of a long file (station, date, value) into the
-// stations' years; two values for one station and month, also across
-// files, are an ImportError naming both lines.
+// Reads the records of a long file (station, date, value or station,
+// year, month, value) into the stations' years; two values for one station
+// and month, also across files, are an ImportError naming both lines.
 class CsvLongReader {
  public:
-  void read(const CsvFile& f, const MissingCodes& missing, CsvStationSet& stations);
+  // Returns the number of records of values read.
+  std::size_t read(CsvFile& f, const MissingCodes& missing, CsvStationSet& stations);
   // Puts the years read into the stations, rising.
   void finish(CsvStationSet& stations);
 
  private:
-  struct Month {
-    std::size_t file = 0;
-    int line = 0;  // 0: no record for the month
-  };
+  // A year's values with the file (an index into files_) and line of each
+  // month's record (line 0: no record for the month).
   struct Year {
     std::array<std::optional<float>, 12> value{};
-    std::array<Month, 12> from{};
+    std::array<std::int32_t, 12> line{};
+    std::array<std::uint16_t, 12> file{};
   };
-  std::vector<std::string> files_;
+  std::vector<SourceOrigin::File> files_;
   // By station identifier, the years read (a map: rising).
   std::unordered_map<std::string, std::map<std::int32_t, Year>> years_;
 };

@@ -238,18 +238,25 @@ struct StationFile {
   RunFolderSummary counts;
 };
 
-// Makes every station's data file and reads it back, on several threads;
-// the error of the first station in order that has one is an ImportError.
-std::vector<StationFile> made_data_files(const StationsToWrite& w, const RUNPARMS& P) {
-  std::vector<StationFile> made(w.stations.size());
+// The stations whose data files are made together, so that the texts held
+// at once stay few whatever the number of stations.
+constexpr std::size_t kStationsMadeTogether = 1024;
+
+// Makes the data files of the stations begin to begin + made.size() and
+// reads them back, on several threads; the error of the first station in
+// order that has one is an ImportError.
+void make_data_files(const StationsToWrite& w, const RUNPARMS& P, std::size_t begin,
+                     std::vector<StationFile>& made) {
   try {
-    parallel_for(w.stations.size(), int(thread_count()), [&](std::size_t k) {
+    parallel_for(made.size(), int(thread_count()), [&](std::size_t j) {
+      const std::size_t k = begin + j;
+      StationFile& file = made[j];
       const auto [first, last] = w.years[k];
       try {
-        made[k].text = data_file_text(*w.stations[k], w.numbers[k], first, last, P, made[k].counts);
-        read_back(made[k].text, *w.stations[k], w.numbers[k], first, last, P);
+        file.text = data_file_text(*w.stations[k], w.numbers[k], first, last, P, file.counts);
+        read_back(file.text, *w.stations[k], w.numbers[k], first, last, P);
       } catch (const ImportError& e) {
-        made[k].error = e.what();
+        file.error = e.what();
         throw;  // the first error stops the import
       }
     });
@@ -258,7 +265,6 @@ std::vector<StationFile> made_data_files(const StationsToWrite& w, const RUNPARM
   }
   for (const StationFile& f : made)
     if (!f.error.empty()) throw ImportError(f.error);
-  return made;
 }
 
 // What the data files leave for the files that list them.
@@ -271,26 +277,33 @@ struct DataFileLists {
   std::vector<std::int32_t> grid_station;  // the station number of every grid cell, or 0
 };
 
-// Writes the data files in station order into the folder being built,
-// adding each to the lists and its counts to summary.
+// Makes and writes the data files in station order into the folder being
+// built, a few stations at a time, adding each to the lists and its counts
+// to summary.
 DataFileLists write_data_files(const fs::path& building, const fs::path& dir,
-                               const SourceSet& source, const StationsToWrite& w,
-                               std::vector<StationFile>& made, RunFolderSummary& summary) {
+                               const SourceSet& source, const StationsToWrite& w, const RUNPARMS& P,
+                               RunFolderSummary& summary) {
   DataFileLists lists;
   if (source.grid)
     lists.grid_station.assign(source.grid->latitude.size() * source.grid->longitude.size(), 0);
+  std::vector<StationFile> made;
   for (std::size_t k = 0; k < w.stations.size(); ++k) {
+    const std::size_t j = k % kStationsMadeTogether;
+    if (j == 0) {
+      made.assign(std::min(kStationsMadeTogether, w.stations.size() - k), StationFile());
+      make_data_files(w, P, k, made);
+    }
     const SourceStation& s = *w.stations[k];
     const auto [first, last] = w.years[k];
     const std::string name = data_file_name(k + 1);
-    write_new(building, dir, name, made[k].text);
-    made[k].text.clear();
+    write_new(building, dir, name, made[j].text);
+    std::string().swap(made[j].text);
     lists.files += name + "\n";
     lists.data_files.push_back(name);
-    lists.mapping += mapping_line(w.numbers[k], s, first, last, made[k].counts.values,
-                                  made[k].counts.missing, name);
-    summary.values += made[k].counts.values;
-    summary.missing += made[k].counts.missing;
+    lists.mapping += mapping_line(w.numbers[k], s, first, last, made[j].counts.values,
+                                  made[j].counts.missing, name);
+    summary.values += made[j].counts.values;
+    summary.missing += made[j].counts.missing;
     summary.dropped_flagged += std::size_t(s.dropped_flagged);
     if (s.dropped_flagged > 0) ++summary.stations_flagged;
     if (source.grid && s.grid_y && s.grid_x)
@@ -334,8 +347,7 @@ RunFolderSummary write_run_folder(const SourceSet& source, const RunFolderReques
   const fs::path dir = out_folder(request.out);
   const fs::path building = make_building_folder(dir, request.out);
   FolderGuard guard(building);
-  std::vector<StationFile> made = made_data_files(w, P);
-  const DataFileLists lists = write_data_files(building, dir, source, w, made, summary);
+  const DataFileLists lists = write_data_files(building, dir, source, w, P, summary);
   write_new(building, dir, kStationList, list);
   write_new(building, dir, kDataFileList, lists.files);
   write_new(building, dir, kParameterFile, parameter_file_text(P, lists.data_files, kStationList));

@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +21,46 @@ struct ImportError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where a year came from, for messages: a line or lines of a file
+// ("file.csv, line 12", "file.csv, lines 3-14", the file's name held once
+// for all its years), or any other text ("file.nc, variable tas, ...").
+class SourceOrigin {
+ public:
+  using File = std::shared_ptr<const std::string>;
+  // The name of a file whose lines are origins.
+  static File file(const std::string& path) { return std::make_shared<const std::string>(path); }
+
+  SourceOrigin() = default;
+  SourceOrigin(std::string text) : what_(file(text)) {}  // NOLINT(google-explicit-constructor)
+  SourceOrigin(const char* text) : what_(file(text)) {}  // NOLINT(google-explicit-constructor)
+  SourceOrigin(File file, std::int32_t first_line, std::int32_t last_line = 0)
+      : what_(std::move(file)), first_(first_line), last_(last_line) {}
+
+  bool empty() const { return !what_ || (first_ == 0 && what_->empty()); }
+  std::string text() const {
+    if (!what_) return "";
+    if (first_ == 0) return *what_;
+    if (last_ == 0 || last_ == first_) return *what_ + ", line " + std::to_string(first_);
+    return *what_ + ", lines " + std::to_string(first_) + "-" + std::to_string(last_);
+  }
+  operator std::string() const { return text(); }  // NOLINT(google-explicit-constructor)
+  // Where a piece of the text starts, as std::string::find.
+  std::size_t find(const std::string& piece) const { return text().find(piece); }
+
+ private:
+  File what_;
+  std::int32_t first_ = 0, last_ = 0;
+};
+
+inline std::string operator+(const std::string& a, const SourceOrigin& b) { return a + b.text(); }
+inline std::string operator+(const SourceOrigin& a, const std::string& b) { return a.text() + b; }
+inline std::string operator+(const char* a, const SourceOrigin& b) { return a + b.text(); }
+inline std::string operator+(const SourceOrigin& a, const char* b) { return a.text() + b; }
+inline bool operator==(const SourceOrigin& a, const std::string& b) { return a.text() == b; }
+inline std::ostream& operator<<(std::ostream& out, const SourceOrigin& o) {
+  return out << o.text();
+}
+
 // The twelve monthly values of one year of a station.  A value is the
 // 32-bit float nearest to the source's number (for a decimal text, the
 // correctly rounded value of that text); an absent one is missing.
@@ -26,7 +68,7 @@ struct SourceYear {
   std::int32_t year = 0;
   std::array<std::optional<float>, 12> value{};
   // Where the year came from, for messages: "file.csv, line 12".
-  std::string origin;
+  SourceOrigin origin;
 };
 
 // The positions a station list holds, those of places on the Earth, each
@@ -72,6 +114,9 @@ struct SourceSet {
   std::string units;                    // the values' unit, when the source says it
   std::size_t cells_all_missing = 0;    // grid cells left out: no value at all
   std::vector<std::string> notes;       // texts of the source changed to fit, for the output
+  // How the columns were found when not by their usual names, for the
+  // summary line ("month columns m1..m12"); empty otherwise.
+  std::string reading;
 };
 
 }  // namespace tarven::import

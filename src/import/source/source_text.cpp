@@ -28,6 +28,22 @@ std::string read_source_file(const std::string& path) {
   return bytes;
 }
 
+std::shared_ptr<std::FILE> open_source_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw ImportError(path + ": cannot open the file: " + std::strerror(errno));
+  return std::shared_ptr<std::FILE>(f, [](std::FILE* p) { std::fclose(p); });
+}
+
+bool read_source_part(std::FILE* f, const std::string& path, std::string& bytes) {
+  constexpr std::size_t kPart = std::size_t(1) << 20;
+  const std::size_t before = bytes.size();
+  bytes.resize(before + kPart);
+  const std::size_t n = std::fread(bytes.data() + before, 1, kPart, f);
+  bytes.resize(before + n);
+  if (std::ferror(f)) throw ImportError(path + ": cannot read the file: " + std::strerror(errno));
+  return n > 0;
+}
+
 std::string_view without_byte_order_mark(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return text;

@@ -2,6 +2,8 @@
 // the pieces of their messages (where, and the text found).
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,14 @@ namespace tarven::import {
 // The bytes of the file at path; an ImportError names the file and the
 // reason when it cannot be opened or read.
 std::string read_source_file(const std::string& path);
+
+// The file at path opened to be read a part at a time; an ImportError as
+// read_source_file's when it cannot be opened.
+std::shared_ptr<std::FILE> open_source_file(const std::string& path);
+
+// Appends the next part of the file (up to 1 MiB) to bytes; false at the
+// end of the file.  A read that fails is an ImportError naming the file.
+bool read_source_part(std::FILE* f, const std::string& path, std::string& bytes);
 
 // The text without a leading UTF-8 byte-order mark.
 std::string_view without_byte_order_mark(std::string_view text);
