@@ -6,17 +6,20 @@
 
 A grid of CELLS x CELLS cells of MONTHS months (an annual cycle, a 7.7-year
 wave and noise; 600 months: 301 frequencies a cell), made block by block
-(each block of CHUNK x CHUNK cells from its own random stream):
+(each block of CHUNK x CHUNK cells from its own random stream), held once
+in this process's memory and once by the workers of a
+distributed.LocalCluster of WORKERS worker processes that have as many
+threads between them as there are cores:
 
-1. in memory: the blocks made beforehand into one numpy array, then
-   periodogram_grid on all cores (the time of the call alone);
-2. Dask: a distributed.LocalCluster of WORKERS worker processes, as many
-   threads between them as there are cores; periodogram_grid(...).compute()
-   makes the blocks on the workers, runs each block's periodogram there
-   (one thread a block) and gathers the Dataset in this process.
+1. in memory: periodogram_grid on all cores;
+2. Dask: periodogram_grid(...).persist() until the blocks are computed and
+   held by the workers (one task a block, one thread a task), and then
+   compute() gathering the Dataset into this process, timed apart.
 
-The two Datasets are compared bit for bit (NaN where NaN). Each figure is
-the best of N runs (default 3), wall-clock seconds.
+Each round starts a new cluster (not timed) and times the in-memory call
+and the Dask one in turn, so that both see the same load of the machine;
+each figure is the best of N rounds (default 3), wall-clock seconds. The
+Datasets are compared bit for bit (NaN where NaN).
 """
 import argparse
 import math
@@ -29,16 +32,6 @@ import numpy as np
 import xarray as xr
 
 import tarven
-
-
-def best(repeat, call):
-    """The shortest of repeat runs of call, in seconds, and its result."""
-    times, result = [], None
-    for _ in range(repeat):
-        start = time.perf_counter()
-        result = call()
-        times.append(time.perf_counter() - start)
-    return min(times), result
 
 
 def monthly_block(block, block_info=None):
@@ -80,18 +73,32 @@ def main():
     blocks = math.prod(len(c) for c in lazy.chunks)
     print(f"tarven {tarven.__version__}, {cores} cores, best of {a.repeat}: "
           f"{a.cells} x {a.cells} cells x {a.months} months, {blocks} blocks")
-
     in_memory = lazy.copy(data=lazy.data.compute(scheduler="synchronous"))
-    memory_time, expected = best(a.repeat, lambda: tarven.periodogram_grid(in_memory))
-    print(f"  in memory, {cores} threads                       {memory_time:8.3f} s")
-
-    with distributed.LocalCluster(n_workers=a.workers, threads_per_worker=threads,
-                                  processes=True, dashboard_address=None) as cluster, \
-            distributed.Client(cluster):
-        dask_time, got = best(a.repeat, lambda: tarven.periodogram_grid(lazy).compute())
-    print(f"  Dask, {a.workers} worker processes x {threads} threads       {dask_time:8.3f} s")
-    print(f"  equal bit for bit: {same(got, expected)}; "
-          f"{expected.sizes['frequency']} frequencies a cell")
+    memory, held, gathered, equal = [], [], [], True
+    for _ in range(a.repeat):
+        start = time.perf_counter()
+        expected = tarven.periodogram_grid(in_memory)
+        memory.append(time.perf_counter() - start)
+        with distributed.LocalCluster(n_workers=a.workers, threads_per_worker=threads,
+                                      processes=True, dashboard_address=None) as cluster, \
+                distributed.Client(cluster):
+            on_workers = lazy.persist()
+            distributed.wait(on_workers)
+            start = time.perf_counter()
+            result = tarven.periodogram_grid(on_workers).persist()
+            distributed.wait(result)
+            held.append(time.perf_counter() - start)
+            start = time.perf_counter()
+            got = result.compute()
+            gathered.append(time.perf_counter() - start)
+        equal = equal and same(got, expected)
+        del expected, got, result
+    print(f"  in memory, {cores} threads                          {min(memory):8.3f} s")
+    print(f"  Dask, {a.workers} workers x {threads} threads: computed on them  {min(held):8.3f} s")
+    print(f"                            gathered here     {min(gathered):8.3f} s")
+    print(f"  equal bit for bit: {equal}; rounds in memory "
+          + ", ".join(f"{t:.2f}" for t in memory) + "; on the workers "
+          + ", ".join(f"{t:.2f}" for t in held))
 
 
 if __name__ == "__main__":
