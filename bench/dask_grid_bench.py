@@ -5,7 +5,7 @@
         [--workers 4] [--cells 200] [--months 600] [--chunk 25]
 
 A grid of CELLS x CELLS cells of MONTHS months (an annual cycle, a 7.7-year
-wave and noise; 600 months: 301 frequencies a cell), made block by block
+wave and noise; 600 months: 300 frequencies a cell), made block by block
 (each block of CHUNK x CHUNK cells from its own random stream), held once
 in this process's memory and once by the workers of a
 distributed.LocalCluster of WORKERS worker processes that have as many

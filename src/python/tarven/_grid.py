@@ -102,14 +102,17 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     12.0
     """
     others = _grid_dims(da, dim)
+    if da.chunks is not None:
+        from ._grid_lazy import check_blocks, lazy_grid
+        check_blocks(da, dim, others)
+    else:
+        values = float32_series("da", da.transpose(*others, dim).values)
+        cells = np.ascontiguousarray(values.reshape(-1, values.shape[-1]))
     axis = time_axis(times, da.sizes[dim])
     args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
                     large, detrend, anomalies)
     if da.chunks is not None:
-        from ._grid_lazy import lazy_grid
         return lazy_grid(da, dim, others, axis, args)
-    values = float32_series("da", da.transpose(*others, dim).values)
-    cells = np.ascontiguousarray(values.reshape(-1, values.shape[-1]))
     result = _core.periodogram_cells(cells, axis, *args)
     shape = tuple(da.sizes[d] for d in others)
     data = {}

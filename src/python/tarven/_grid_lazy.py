@@ -12,13 +12,9 @@ _TYPES = {"r_square": np.float32, "amplitude": np.float32, "phase": np.float32,
           "mean": np.float32, "sd": np.float32, "fisher_p_value": np.float64}
 
 
-def lazy_grid(da, dim, others, axis, args):
-    """The Dataset of periodogram_grid for a Dask-backed da, its variables
-    Dask arrays chunked as da's cells are: nothing of da is computed here.
-    The settings are checked and the frequency axis formed at once (on a
-    cell of missing values); a bad value raises when its block is computed,
-    naming the cell as the call on the whole grid in memory does."""
-    import xarray as xr
+def check_blocks(da, dim, others):
+    """Refuses a Dask-backed da whose dimension dim is split over chunks, or
+    whose type holds no numbers, without computing any of it."""
     blocks = da.chunksizes[dim]
     if len(blocks) > 1:
         raise ValueError(
@@ -27,6 +23,16 @@ def lazy_grid(da, dim, others, axis, args):
             f"da.chunk({{{dim!r}: -1}}), chunking the other dimensions {others} so that a "
             f"block stays small")
     float32_series("da", np.empty(0, dtype=da.dtype))
+
+
+def lazy_grid(da, dim, others, axis, args):
+    """The Dataset of periodogram_grid for a Dask-backed da (checked by
+    check_blocks), its variables Dask arrays chunked as da's cells are:
+    nothing of da is computed here. The settings are checked and the
+    frequency axis formed at once (on a cell of missing values); a bad
+    value raises when its block is computed, naming the cell as the call on
+    the whole grid in memory does."""
+    import xarray as xr
     probe = _core.periodogram_cells(np.full((1, axis.shape[0]), np.nan, dtype=np.float32), axis,
                                     *args)
     outputs = xr.apply_ufunc(
