@@ -16,7 +16,9 @@ threads between them as there are cores:
    held by the workers (one task a block, one thread a task), and then
    compute() gathering the Dataset into this process, timed apart.
 
-Each round starts a new cluster (not timed) and times the in-memory call
+The workers are started without the MALLOC_TRIM_THRESHOLD_ of Dask's
+default configuration (see the guide's Dask section). Each round starts a
+new cluster (not timed) and times the in-memory call
 and the Dask one in turn, so that both see the same load of the machine;
 each figure is the best of N rounds (default 3), wall-clock seconds. The
 Datasets are compared bit for bit (NaN where NaN).
@@ -26,6 +28,7 @@ import math
 import os
 import time
 
+import dask
 import dask.array
 import distributed
 import numpy as np
@@ -74,6 +77,12 @@ def main():
     print(f"tarven {tarven.__version__}, {cores} cores, best of {a.repeat}: "
           f"{a.cells} x {a.cells} cells x {a.months} months, {blocks} blocks")
     in_memory = lazy.copy(data=lazy.data.compute(scheduler="synchronous"))
+    # The workers without the MALLOC_TRIM_THRESHOLD_ that Dask's nanny gives
+    # them by default: it makes glibc unmap and map again the memory of
+    # every cell's periodogram, which takes twice as long on several threads.
+    dask.config.set({"distributed.nanny.pre-spawn-environ": {
+        k: v for k, v in dask.config.get("distributed.nanny.pre-spawn-environ").items()
+        if k != "MALLOC_TRIM_THRESHOLD_"}})
     memory, held, gathered, equal = [], [], [], True
     for _ in range(a.repeat):
         start = time.perf_counter()
