@@ -15,7 +15,8 @@
 #                        clang-format (the format check), Chromium (the
 #                        overview page's browser test), and for the Python
 #                        module pybind11, the Python headers, numpy, pandas,
-#                        xarray, pytest and astropy (its benchmark), and
+#                        xarray, pytest, astropy (its benchmark), dask
+#                        with distributed (grids held by Dask), and
 #                        dpkg-dev (dpkg-shlibdeps: the Debian package's
 #                        dependencies, tools/deb_check.sh)
 #   tools/deps.sh fuzz   that, and clang with its libFuzzer runtime
@@ -64,6 +65,10 @@ if [ "$use" != run ]; then
   system_python_has pytest || need+=(python3-pytest)
   # The module's benchmark compares it with astropy's LombScargle.
   system_python_has astropy || need+=(python3-astropy)
+  # Grids held by Dask: periodogram_grid's lazy form is tested on a
+  # distributed.LocalCluster of worker processes, and benchmarked on one.
+  system_python_has dask || need+=(python3-dask)
+  system_python_has distributed || need+=(python3-distributed)
   # Headless Chromium opens the overview page in its browser test (driven
   # over its DevTools pipe by tools/headless_chromium.py).
   command -v chromium >/dev/null 2>&1 || need+=(chromium)

@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -161,18 +162,30 @@ py::dict periodogram_one(const FloatArray& values, const FloatArray& times, INT 
   return d;
 }
 
-// The periodogram of every row of a (cells, n) array at the same times.
+using CellNumbers = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+
+// The periodogram of every row of a (cells, n) array at the same times.  A
+// bad value is told by its row, or by the row's entry of cell_numbers when
+// given (a part of a larger grid tells the cell's number in the whole).
 py::dict periodogram_cells(const FloatArray& values, const FloatArray& times, INT nyears,
                            INT first_band, INT last_band, INT subdivisions, float tref, float fac,
-                           INT threads, bool large, const std::string& detrend, bool anomalies) {
+                           INT threads, bool large, const std::string& detrend, bool anomalies,
+                           const std::optional<CellNumbers>& cell_numbers) {
   if (values.ndim() != 2 || times.ndim() != 1 || times.shape(0) != values.shape(1))
     throw std::invalid_argument("values must be (cells, times) and times one-dimensional");
   const CallSettings s = call_settings(nyears, first_band, last_band, subdivisions, tref, fac,
                                        threads, large, detrend, anomalies);
   const std::int64_t cells = values.shape(0);
   const std::int64_t n = values.shape(1);
+  if (cell_numbers && (cell_numbers->ndim() != 1 || cell_numbers->shape(0) != cells))
+    throw std::invalid_argument("cell_numbers must hold one number per row of values");
+  const std::int64_t* numbers = cell_numbers ? cell_numbers->data() : nullptr;
   const CallGrid g = call_grid(s, n);
-  for (std::int64_t c = 0; c < cells; ++c) check_series(values.data() + c * n, times.data(), n, c);
+  {
+    py::gil_scoped_release unlocked;
+    for (std::int64_t c = 0; c < cells; ++c)
+      check_series(values.data() + c * n, times.data(), n, numbers ? numbers[c] : c);
+  }
   const py::ssize_t shape[2] = {py::ssize_t(cells), py::ssize_t(g.NFREQ)};
   FloatArray rsq(shape), amp(shape), pha(shape), fratio(shape);
   py::array_t<double> fp(shape);
@@ -285,7 +298,10 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of tarven; use the functions of the package tarven.";
   m.attr("version") = version_text();
   m.def("periodogram", &periodogram_one);
-  m.def("periodogram_cells", &periodogram_cells);
+  m.def("periodogram_cells", &periodogram_cells, py::arg("values"), py::arg("times"),
+        py::arg("nyears"), py::arg("first_band"), py::arg("last_band"), py::arg("subdivisions"),
+        py::arg("tref"), py::arg("fac"), py::arg("threads"), py::arg("large"), py::arg("detrend"),
+        py::arg("anomalies"), py::arg("cell_numbers") = py::none());
   m.def("red_noise", &red_noise_one);
   m.attr("default_seed") = kDefaultSeed;
   m.attr("most_surrogates") = kMostSurrogates;

@@ -33,11 +33,18 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     values with the same settings. The cells are spread over the threads,
     one cell on one thread at a time, with the GIL released.
 
+    A Dask-backed DataArray (whole along ``dim`` in each chunk) gives a
+    lazy Dataset: nothing of ``da`` is computed by the call, and its
+    ``compute()`` runs one task per block of cells where Dask runs its
+    tasks, each block on one thread unless ``threads`` is given, with the
+    numbers of the call on the grid in memory.
+
     Parameters
     ----------
     da : xarray.DataArray
         The values, of any shape with the dimension ``dim``; NaN marks a
-        missing value. Rounded to 32-bit floats.
+        missing value. Rounded to 32-bit floats. Held in memory or by Dask
+        (``da.chunk(...)``); a ``dim`` split over chunks is refused.
     dim : str, default "time"
         The time dimension.
     times : array_like, optional
@@ -52,7 +59,8 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
         values).
     threads : int, optional
         The threads the cells are spread over (at most 256): None takes
-        ``TARVEN_THREADS``, or all cores when it is unset.
+        ``TARVEN_THREADS``, or all cores when it is unset; for a
+        Dask-backed ``da`` the threads of each block, None one.
 
     Returns
     -------
@@ -93,17 +101,30 @@ def periodogram_grid(da, dim="time", *, times=None, nyears=-1, first_band=0, las
     >>> float(ds.period[ds.r_square.isel(lat=0, lon=0).argmax("frequency")])
     12.0
     """
-    others, cells = _grid_cells(da, dim)
-    axis = time_axis(times, cells.shape[-1])
+    others = _grid_dims(da, dim)
+    if da.chunks is not None:
+        from ._grid_lazy import check_blocks, lazy_grid
+        check_blocks(da, dim, others)
+    else:
+        values = float32_series("da", da.transpose(*others, dim).values)
+        cells = np.ascontiguousarray(values.reshape(-1, values.shape[-1]))
+    axis = time_axis(times, da.sizes[dim])
     args = settings(axis, nyears, first_band, last_band, subdivisions, phase_origin, threads,
                     large, detrend, anomalies)
+    if da.chunks is not None:
+        return lazy_grid(da, dim, others, axis, args)
     result = _core.periodogram_cells(cells, axis, *args)
-    return _grid_dataset(result, da, dim, others, args)
+    shape = tuple(da.sizes[d] for d in others)
+    data = {}
+    for name in SPECTRUM:
+        data[name] = (others + ("frequency",), result[name].reshape(shape + (-1,)))
+    for name in CELLS:
+        data[name] = (others, result[name].reshape(shape))
+    return grid_dataset(data, result, da, dim, args)
 
 
-def _grid_cells(da, dim):
-    """The dimensions of da other than dim, and its values as float32, one
-    row of steps along dim per cell, checked."""
+def _grid_dims(da, dim):
+    """The dimensions of da other than dim, checked."""
     import xarray as xr
     if not isinstance(da, xr.DataArray):
         raise TypeError(f"da must be an xarray.DataArray, not {type(da).__name__}")
@@ -111,24 +132,19 @@ def _grid_cells(da, dim):
         raise ValueError(f"da has no dimension {dim!r} (it has {da.dims})")
     others = tuple(d for d in da.dims if d != dim)
     _check_shape(da, dim, others)
-    values = float32_series("da", da.transpose(*others, dim).values)
-    return others, np.ascontiguousarray(values.reshape(-1, values.shape[-1]))
+    return others
 
 
-def _grid_dataset(result, da, dim, others, args):
-    """The cells' periodograms as a Dataset with the dimension frequency in
-    the place of dim, da's other coordinates, and the settings in its attrs."""
+def grid_dataset(data, result, da, dim, args):
+    """The cells' periodograms (data: the variables of SPECTRUM and CELLS)
+    as a Dataset with the dimension frequency in the place of dim, da's
+    other coordinates, result's frequency axis and the settings in its
+    attrs."""
     import xarray as xr
-    shape = tuple(da.sizes[d] for d in others)
     coords = {name: c for name, c in da.coords.items() if dim not in c.dims}
     coords["frequency"] = ("frequency", result["frequency"])
     coords["band"] = ("frequency", result["band"])
     coords["period"] = ("frequency", result["period"])
-    data = {}
-    for name in SPECTRUM:
-        data[name] = (others + ("frequency",), result[name].reshape(shape + (-1,)))
-    for name in CELLS:
-        data[name] = (others, result[name].reshape(shape))
     ds = xr.Dataset(data, coords=coords)
     order = tuple("frequency" if d == dim else d for d in da.dims)
     ds = ds.transpose(*order)
