@@ -9,6 +9,7 @@
 #include "stats/peak_list.h"
 #include "stats/significance.h"
 #include "tables/csv.h"
+#include "tarven/constants.h"
 
 namespace tarven {
 namespace {
@@ -109,8 +110,8 @@ std::string summary_line(const StationResult& r, const Text<4>& VLABEL) {
   CsvRecord l;
   l.field(std::to_string(S.IDNUM))
       .field(csv_text(name))
-      .field(csv_number(S.LAT))
-      .field(csv_number(S.LON))
+      .field(known_position(S.LAT) ? csv_number(S.LAT) : "")
+      .field(known_position(S.LON) ? csv_number(S.LON) : "")
       .field(csv_number(S.ELV))
       .field(csv_text(VLABEL.trimmed()))
       .field(std::to_string(r.P.MONTH))

@@ -53,7 +53,8 @@ std::string summary_header(const std::vector<std::string>& more);
 INT largest_band(const SPECTRUM& F);
 
 // One summary line (with its line break) of the station and month r: the
-// station record, the variable label VLABEL, the month, the entry counts,
+// station record (a latitude or longitude that is kUnknownPosition an empty
+// field), the variable label VLABEL, the month, the entry counts,
 // the mean and standard deviation, and, when r.F is given (an analysed
 // station), the band of the largest R-square with its F-test and Fisher
 // p-values and the verdicts of the 99% and 95% a-posteriori limits; without

@@ -40,6 +40,13 @@ def _count(field):
     return None if not text or set(text) <= {"*"} else int(text)
 
 
+def _position(text):
+    """A latitude or longitude of the station record: NaN for the marker
+    999.0 of an unknown position."""
+    value = _number(text)
+    return float("nan") if value == 999.0 else value
+
+
 def _heading(lines, path):
     """The heading of a report: its first 17 lines."""
     if len(lines) < _FIRST_ROW:
@@ -51,8 +58,8 @@ def _heading(lines, path):
         "status": "analysed",
         "station": int(station[0:8]),
         "name": _text(station[51:69]).rstrip(),
-        "latitude": _number(station[27:35]),
-        "longitude": _number(station[36:44]),
+        "latitude": _position(station[27:35]),
+        "longitude": _position(station[36:44]),
         "elevation": _number(station[44:51]),
         "station_first_year": int(station[13:17]),
         "station_last_year": int(station[22:26]),
@@ -97,7 +104,8 @@ def read_report(path):
         ``status`` ("analysed", or "skipped: variance too small" for the
         empty report of a skipped station, whose heading holds nothing
         else); the station record: ``station``, ``name``, ``latitude``,
-        ``longitude``, ``elevation``, ``station_first_year``,
+        ``longitude`` (NaN for the marker 999.0 of an unknown position),
+        ``elevation``, ``station_first_year``,
         ``station_last_year``; ``run_date``; ``month`` and ``variable``
         (the labels, "JAN", "TEMP"), ``time_unit``; the analysed years
         ``first_year``-``last_year``; the counts ``selected`` and
