@@ -298,8 +298,8 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
   }
   if (summary && !outputs.summary_file && !outputs.held) open_summary(outputs);
   if (r.F && outputs.overview && summary)
-    put_peaks(outputs,
-              peak_lines(r.S, VLABEL, r.P.MONTH, *r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF));
+    put_peaks(outputs, peak_lines(r.S, VLABEL, month_field(r.P), *r.F, r.SNS, r.FREQ_SHOWN,
+                                  r.D.NSEL, r.P.CUTOFF));
   if (summary) {
     std::string line = summary_line(r, VLABEL);
     if (outputs.red_noise)

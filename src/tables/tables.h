@@ -42,6 +42,10 @@ std::string band_table(const SPECTRUM& F, const REAL& SNS, bool FREQ_SHOWN, cons
 std::string band_table(const SPECTRUM& F, const REAL& SNS, bool FREQ_SHOWN, const INT& NSEL,
                        const REAL& CUTOFF, const AppendedColumns& more);
 
+// The month field of the summary and the peak table: the month analysed,
+// empty for an analysis of all months (LONG).
+std::string month_field(const RUNPARMS& P);
+
 // The header line of the run summary, with its line break.
 extern const char* const kSummaryHeader;
 

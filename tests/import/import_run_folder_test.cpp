@@ -358,6 +358,45 @@ int run_in_folder(const TempDir& dir, const std::string& args, std::string& err)
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+TEST(ImportRunFolder, AnAllMonthsImportIsOneAnalysisAndCutoffIsTheBandsFiveCentLevel) {
+  // 1950-1959: one value a year gives 10 values, 1 - 0.05^(2/7) = 0.575109
+  // rounded up to 0.5752; all months give 120, 1 - 0.05^(2/117) = 0.049920
+  // rounded up to 0.0500 (the field writes 0.05).
+  SourceSet source;
+  source.stations.push_back(
+      station("S", 1950, 1959, [](int y, int m) { return float((y * 7 + m * 3) % 11); }));
+  const struct {
+    int line;
+    std::vector<std::pair<std::string, std::string>> settings;
+    const char *same, *cutoff;
+  } kExpect[] = {
+      {__LINE__, {}, "SAME=      T\r\n", "CUTOFF=0.5752\r\n"},
+      {__LINE__, {{"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.05\r\n"},
+      {__LINE__, {{"LONG", "T"}, {"SAME", "T"}}, "SAME=      T\r\n", "CUTOFF=0.05\r\n"},
+      {__LINE__, {{"CUTOFF", "0.2"}}, "SAME=      T\r\n", "CUTOFF=0.2\r\n"},
+      {__LINE__, {{"CUTOFF", "0"}, {"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.0\r\n"},
+      // 1952-1959 of all months: 96 values, 1 - 0.05^(2/93) = 0.062393.
+      {__LINE__, {{"NFIRST", "1952"}, {"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.0624\r\n"},
+  };
+  for (const auto& c : kExpect) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    ASSERT_EQ(import_into(dir, source, 1, c.settings), "");
+    const std::string nl = dir.read("out/TARVEN.NL");
+    EXPECT_NE(nl.find(c.same), std::string::npos) << nl;
+    EXPECT_NE(nl.find(c.cutoff), std::string::npos) << nl;
+  }
+  // The run of an all-months import: one summary line, without a month.
+  TempDir dir;
+  ASSERT_EQ(import_into(dir, source, 1, {{"LONG", "T"}}), "");
+  std::string err;
+  ASSERT_EQ(run_in_folder(dir, "TARVEN.NL --summary s.csv", err), 0) << err;
+  const std::vector<std::vector<std::string>> rows = parse_csv(dir.read("out/s.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][6], "month");
+  EXPECT_EQ(rows[1][6], "");
+}
+
 TEST(ImportRunFolder, AStationWithoutAPositionStaysWithoutOne) {
   SourceSet source;
   const auto values = [](int y, int m) { return float((y * 5 + m) % 7); };

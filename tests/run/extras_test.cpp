@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -634,6 +635,22 @@ TEST(Extras, PictureIsWellFormedAndRendersWithLibrsvg) {
   // The cosine's one peak at period 4 is labelled with it.
   const std::string wave = s.dir.read("T0100101.txt");
   EXPECT_NE(wave.find("\n4\n"), std::string::npos) << wave;
+}
+
+// An analysis of all months (LONG) is one series per station: its summary
+// line and its peak lines leave the month empty instead of naming January.
+TEST(Extras, AnAllMonthsRunLeavesTheMonthEmpty) {
+  TempDir dir;
+  copy_example("all_months", dir);
+  RunResult r = run_tarven(dir, "TARVEN.NL --summary s.csv --overview");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = csv_records(dir.read("s.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("station"), "6344");
+  EXPECT_EQ(rows[0].at("month"), "");
+  const auto peaks = csv_records(dir.read("peaks.csv"));
+  ASSERT_FALSE(peaks.empty());
+  for (const auto& p : peaks) EXPECT_EQ(p.at("month"), "");
 }
 
 }  // namespace

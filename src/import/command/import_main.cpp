@@ -48,7 +48,11 @@ const char* const kUsage =
     "  --set NAME=VALUE    a setting of TARVEN.NL by its name (NFIRST=1950,\n"
     "                      LONG=T, FACTOR=10, ...); the defaults fit the data:\n"
     "                      the years it spans, every month as its own series\n"
-    "                      (SAME), NYEARS -1, the whole band grid, the full table\n"
+    "                      (SAME), NYEARS -1, the whole band grid, the full table,\n"
+    "                      CUTOFF the 95% level of one band's F-test for the\n"
+    "                      longest series (1 - 0.05^(2/(n-3)) for n values)\n"
+    "  --all-months        one series of all months per station (LONG=T), one\n"
+    "                      analysis each (SAME=F, also for --set LONG=T)\n"
     "\n"
     "A value that the run would read as missing, that does not fit its columns\n"
     "or whose digits the data file would change stops the import with the\n"
@@ -107,6 +111,9 @@ std::string parse(int argc, char** argv, Command& c) {
     } else if (a == "--missing") {
       if (!value(v)) return "--missing needs a code";
       c.missing.push_back(v);
+    } else if (a == "--all-months") {
+      // One analysis of all months per station: LONG, and with it SAME false.
+      c.request.settings.emplace_back("LONG", "T");
     } else if (a == "--set") {
       if (!value(v) || v.find('=') == std::string::npos || v.front() == '=')
         return "--set takes NAME=VALUE";

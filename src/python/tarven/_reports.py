@@ -194,7 +194,9 @@ def read_summary(path):
     Returns
     -------
     pandas.DataFrame
-        ``station``, ``month``, ``entries``, ``selected``: int64;
+        ``station``, ``month``, ``entries``, ``selected``: int64 (``month``
+        pandas' nullable ``Int64`` where an analysis of all months leaves
+        it empty, NA for those rows);
         ``name``, ``variable``, ``status``: str; ``latitude``,
         ``longitude``, ``elevation``, ``mean``, ``sd``, ``frequency``,
         ``period``, ``r_square``, ``amplitude``, ``phase`` (and with
@@ -218,7 +220,11 @@ def read_summary(path):
     columns = {}
     for name in raw.columns:
         texts = raw[name]
-        if name in _SUMMARY_INTS:
+        if name == "month" and (texts == "").any():
+            # An analysis of all months has no month: NA in a nullable column.
+            columns[name] = pd.Series([int(t) if t else pd.NA for t in texts], dtype="Int64",
+                                      index=raw.index)
+        elif name in _SUMMARY_INTS:
             columns[name] = texts.astype("int64")
         elif name in _SUMMARY_TEXTS:
             columns[name] = texts.astype(object)
