@@ -10,6 +10,7 @@
 
 #include "prepare/preparation.h"
 #include "records/quoted_text.h"
+#include "run/out_folder.h"
 #include "significance/ar1_surrogates.h"
 #include "tarven/version.h"
 
@@ -22,7 +23,7 @@ const char* const kDefaultParameterFile = "c:\\ZELT\\TARVEN.NL";
 const char* const kUsageHead =
     "usage: tarven [--csv] [--plot] [--summary FILE] [--large] [PARAMETER-FILE]\n"
     "              [--red-noise] [--monte-carlo N [--seed S]] [--fdr]\n"
-    "              [--detrend linear|quadratic] [--anomalies]\n"
+    "              [--detrend linear|quadratic] [--anomalies] [--out DIR]\n"
     "              [--plot-axis AXIS] [--plot-r-square SCALE] [--plot-format FORMAT]\n"
     "       tarven --summary FILE --overview [--csv] [--plot] [--large] [PARAMETER-FILE]\n"
     "       tarven --check [--large] [--detrend TREND] [--anomalies] PARAMETER-FILE\n"
@@ -93,6 +94,10 @@ const char* const kUsageHead =
     "                a map of the stations, their dominant periods and the\n"
     "                summary table, showing each station's --plot picture.\n";
 const char* const kUsageTail =
+    "--out DIR       write the reports, their CSV tables and pictures and a\n"
+    "                relative --summary FILE into the folder DIR, which must be\n"
+    "                new (it is created) or empty; the run then never asks\n"
+    "                about an existing file. The inputs are read as without it.\n"
     "--large         lift the limits of 1200 values and 12000 frequencies per\n"
     "                station to 120000 values and 1000000 frequencies.\n"
     "--check FILE    read FILE's run inputs as the run with the same options\n"
@@ -157,6 +162,15 @@ bool whole_number(const std::string& text, std::uint64_t most, std::uint64_t& va
 // Whether a is the option name, alone or as name=VALUE.
 bool is_option(const std::string& a, const std::string& name) {
   return a == name || a.rfind(name + "=", 0) == 0;
+}
+
+// The folder of --out DIR at argv[i] into out; the message of a bad use,
+// empty when it reads.
+std::string read_out_option(int argc, char** argv, int& i, std::string& out) {
+  if (!out.empty()) return "option --out given more than once";
+  if (!option_value(argc, argv, i, "--out", out)) return "option --out needs a folder";
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return "";
 }
 
 // The values an option of the picture takes, for its messages.
@@ -282,6 +296,11 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
       extras.summary = file;
       continue;
     }
+    if (is_option(a, "--out")) {
+      const std::string why = read_out_option(argc, argv, i, extras.out);
+      if (!why.empty()) return usage_error(why);
+      continue;
+    }
     // --check takes the parameter file as --check=FILE or as the run does,
     // anywhere on the command line.
     if (is_option(a, "--check")) {
@@ -307,6 +326,10 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
     return usage_error(
         "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "
         "--monte-carlo");
+  if (c.check && !extras.out.empty())
+    return usage_error("option --check runs nothing: it takes no --out");
+  // A summary named relative to the working directory goes into the folder.
+  if (summary_given) extras.summary = in_out_folder(extras.out, extras.summary);
   if (!picture_option.empty() && !extras.plot)
     return usage_error("option " + picture_option + " needs --plot");
   // The tests against red noise change no report and no console line.
