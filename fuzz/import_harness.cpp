@@ -21,6 +21,7 @@
 #include "import/source/cf_time.h"
 #include "records/free_form.h"
 #include "run/report.h"
+#include "tarven/constants.h"
 #include "tarven/types.h"
 
 namespace tarven::fuzz {
@@ -106,7 +107,10 @@ void check_station_list(const std::string& list) {
     } catch (const RunStop& stop) {
       fault("the station list does not read back: " + stop.report);
     }
-    FUZZ_CHECK(S.LAT >= -90 && S.LAT <= 90 && S.LON >= -180 && S.LON <= 360 && S.ELV >= -500 &&
+    // A latitude or longitude is a place on the Earth or the marker of an
+    // unknown one.
+    FUZZ_CHECK((!known_position(S.LAT) || (S.LAT >= -90 && S.LAT <= 90)) &&
+                   (!known_position(S.LON) || (S.LON >= -180 && S.LON <= 360)) && S.ELV >= -500 &&
                    S.ELV <= 9000,
                "a position off the Earth: " + record);
     check_printable(S.STNAME.view(), "", "the station name");

@@ -14,6 +14,15 @@ inline REAL make_xfill(REAL xmiss) {
 }
 inline const REAL XFILL = make_xfill(XMISS);
 
+// The latitude and longitude a station list holds for a station whose
+// position is not known: outside every place on the Earth (latitudes are
+// -90 to 90, longitudes -180 to 360), it fits the F8.1 fields as "   999.0".
+// The summary leaves such a field empty and the page draws no mark for it.
+inline constexpr REAL kUnknownPosition = 999.0f;
+
+// Whether a station list's latitude or longitude is a known one.
+inline bool known_position(REAL LAT_OR_LON) { return LAT_OR_LON != kUnknownPosition; }
+
 // Capacities of the run's fixed arrays.
 inline constexpr int NMAX = 1200;
 inline constexpr int MAXFRQ = 12000;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "prepare/preparation.h"
+#include "run/out_folder.h"
 #include "significance/ar1_surrogates.h"
 #include "tarven/version.h"
 
@@ -22,7 +23,7 @@ const char* const kDefaultParameterFile = "c:\\ZELT\\TARVEN.NL";
 const char* const kSynopsis =
     "usage: tarven [--csv] [--plot] [--summary FILE] [--large] [PARAMETER-FILE]\n"
     "              [--red-noise] [--monte-carlo N [--seed S]] [--fdr]\n"
-    "              [--detrend linear|quadratic] [--anomalies]\n"
+    "              [--detrend linear|quadratic] [--anomalies] [--out DIR]\n"
     "              [--plot-axis AXIS] [--plot-r-square SCALE] [--plot-format FORMAT]\n"
     "       tarven --summary FILE --overview [--csv] [--plot] [--large] [PARAMETER-FILE]\n"
     "       tarven --check [--large] [--detrend TREND] [--anomalies] PARAMETER-FILE\n"
@@ -157,6 +158,16 @@ std::vector<OptionRow> output_options(ExtraOutputs& extras) {
                   "with a map of the stations, their dominant periods and the summary table, "
                   "showing each station's --plot picture.",
                   set_flag(extras.overview), "", OptionValue::none});
+  rows.push_back({"--out", "DIR",
+                  "write the reports, their CSV tables and pictures and a relative --summary "
+                  "FILE into the folder DIR, which must be new (it is created) or empty; the run "
+                  "then never asks about an existing file. The inputs are read as without it.",
+                  [&extras](const std::string& value) {
+                    extras.out = value;
+                    while (extras.out.size() > 1 && extras.out.back() == '/') extras.out.pop_back();
+                    return std::string();
+                  },
+                  "a folder"});
   for (OptionRow& row : preparation_options(extras.preparation)) rows.push_back(std::move(row));
   return rows;
 }
@@ -192,6 +203,7 @@ std::string options_disagree(const CommandLine& c, const OptionsRead& read) {
   if (c.check && (extras.csv || extras.plot || summary_given || extras.red_noise))
     return "option --check runs nothing: it takes no --csv, --plot, --summary, --red-noise or "
            "--monte-carlo";
+  if (c.check && !extras.out.empty()) return "option --check runs nothing: it takes no --out";
   const std::string picture_option = first_picture_option(read);
   if (!picture_option.empty() && !extras.plot) return "option " + picture_option + " needs --plot";
   // The tests against red noise change no report and no console line.
@@ -267,6 +279,8 @@ int parse_command_line(int argc, char** argv, CommandLine& c, CommandLineFault& 
     fault = {disagree, true};
     return kBadCommandLine;
   }
+  // A summary named relative to the working directory goes into the folder.
+  if (read.given("--summary")) c.extras.summary = in_out_folder(c.extras.out, c.extras.summary);
   std::string why;
   if (c.extras.plot && !picture_format_available(c.extras.plot_format, why)) {
     fault = {"cannot draw " + std::string(picture_extension(c.extras.plot_format).substr(1)) +

@@ -22,6 +22,7 @@
 #include "picture/periodogram_plot.h"
 #include "picture/plplot_loading.h"
 #include "picture/series_panel.h"
+#include "run/out_folder.h"
 #include "significance/red_noise.h"
 #include "stats/peak_list.h"
 #include "stats/significance.h"
@@ -153,7 +154,7 @@ void write_held_summary(ExtraOutputs& outputs) {
 void write_overview(ExtraOutputs& outputs) {
   if (!outputs.overview || !(outputs.summary_file || outputs.held)) return;
   write_overview_page({.summary = outputs.summary,
-                       .reports_folder = ".",
+                       .reports_folder = outputs.out.empty() ? "." : outputs.out,
                        .report_names = outputs.reports,
                        .peaks = "peaks.csv"});
 }
@@ -288,18 +289,18 @@ void write_station_extras(ExtraOutputs& outputs, const StationResult& r) {
     const std::string table = rn ? band_table(*r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF,
                                               red_noise_band_columns(*rn))
                                  : band_table(*r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF);
-    write_new_file(beside_report(r.report, ".csv"), table);
+    write_new_file(in_out_folder(outputs.out, beside_report(r.report, ".csv")), table);
   }
   if (r.F && outputs.plot) {
     load_plplot();
     write_new_file(
-        beside_report(r.report, picture_extension(outputs.plot_format)),
+        in_out_folder(outputs.out, beside_report(r.report, picture_extension(outputs.plot_format))),
         periodogram_picture(station_picture(r, VLABEL, rn.get(), outputs), outputs.plot_format));
   }
   if (summary && !outputs.summary_file && !outputs.held) open_summary(outputs);
   if (r.F && outputs.overview && summary)
-    put_peaks(outputs,
-              peak_lines(r.S, VLABEL, r.P.MONTH, *r.F, r.SNS, r.FREQ_SHOWN, r.D.NSEL, r.P.CUTOFF));
+    put_peaks(outputs, peak_lines(r.S, VLABEL, month_field(r.P), *r.F, r.SNS, r.FREQ_SHOWN,
+                                  r.D.NSEL, r.P.CUTOFF));
   if (summary) {
     std::string line = summary_line(r, VLABEL);
     if (outputs.red_noise)

@@ -38,6 +38,7 @@ struct ExtraOutputs {
   std::FILE* peaks_file = nullptr;       // the peak table, open like the summary
   std::vector<std::string> reports;      // with overview: the report of each summary line
   Preparation preparation;               // what is removed from each series before its periodogram
+  std::string out;  // --out: the folder of the reports and tables; empty: the working directory
 };
 
 // At the start of a run with a summary: stops the run with an error when a

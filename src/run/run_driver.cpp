@@ -23,6 +23,7 @@
 #include "run/command_line.h"
 #include "run/extra_outputs.h"
 #include "run/input_check.h"
+#include "run/out_folder.h"
 #include "run/parameter_file.h"
 #include "run/report.h"
 #include "run/run_date.h"
@@ -117,7 +118,12 @@ void open_station_files(Run& R) {
   std::memset(R.OUTNAM.c + 12, 0, 3);
   for (;;) {
     write_output_line(R);
-    if (open_new(R.LUNOUT, outnam_file_name(R.OUTNAM))) break;
+    const std::string report = in_out_folder(R.extras->out, outnam_file_name(R.OUTNAM));
+    if (open_new(R.LUNOUT, report)) break;
+    // The folder of --out was empty: the run asks nothing and overwrites nothing.
+    if (!R.extras->out.empty())
+      fail("the report \"" + report +
+           "\" exists: two stations of the run give reports of the same name");
     existing_file_dialogue(R);
   }
 }
@@ -334,6 +340,13 @@ int run_main(int argc, char** argv) {
   const int status = read_command_line(argc, argv, c);
   if (status >= 0) return status;
   if (c.check) return run_check(c.parameter_file, c.limits, c.extras.preparation);
+  if (!c.extras.out.empty()) {
+    const std::string problem = out_folder_problem(c.extras.out);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "tarven: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   try {
     TARVEN(c.parameter_file, c.extras, c.limits);
   } catch (const RunStop& s) {

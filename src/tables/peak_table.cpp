@@ -12,8 +12,9 @@ namespace tarven {
 const char* const kPeakTableHeader =
     "station,name,variable,month,band,frequency,period,r_square,amplitude,phase,f_p_value\r\n";
 
-std::string peak_lines(const STATION& S, const Text<4>& VLABEL, const INT& MONTH, const SPECTRUM& F,
-                       const REAL& SNS, bool FREQ_SHOWN, const INT& NSEL, const REAL& CUTOFF) {
+std::string peak_lines(const STATION& S, const Text<4>& VLABEL, const std::string& month,
+                       const SPECTRUM& F, const REAL& SNS, bool FREQ_SHOWN, const INT& NSEL,
+                       const REAL& CUTOFF) {
   const std::vector<bool> peak = listed_peaks(F, CUTOFF);
   // A line break inside a name would split the line: it becomes a blank,
   // as in the summary.
@@ -24,7 +25,7 @@ std::string peak_lines(const STATION& S, const Text<4>& VLABEL, const INT& MONTH
                                .field(std::to_string(S.IDNUM))
                                .field(csv_text(name))
                                .field(csv_text(VLABEL.trimmed()))
-                               .field(std::to_string(MONTH))
+                               .field(month)
                                .text();
   std::string lines;
   for (INT k = 1; k <= F.NFREQ; ++k) {

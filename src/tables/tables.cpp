@@ -9,6 +9,7 @@
 #include "stats/peak_list.h"
 #include "stats/significance.h"
 #include "tables/csv.h"
+#include "tarven/constants.h"
 
 namespace tarven {
 namespace {
@@ -71,6 +72,8 @@ std::string band_table(const SPECTRUM& F, const REAL& SNS, bool FREQ_SHOWN, cons
   return t;
 }
 
+std::string month_field(const RUNPARMS& P) { return P.LONG ? "" : std::to_string(P.MONTH); }
+
 const char* const kSummaryHeader =
     "station,name,latitude,longitude,elevation,variable,month,entries,selected,mean,sd,status,"
     "frequency,period,r_square,amplitude,phase,f_p_value,fisher_p_value,significant_99,"
@@ -109,11 +112,11 @@ std::string summary_line(const StationResult& r, const Text<4>& VLABEL) {
   CsvRecord l;
   l.field(std::to_string(S.IDNUM))
       .field(csv_text(name))
-      .field(csv_number(S.LAT))
-      .field(csv_number(S.LON))
+      .field(known_position(S.LAT) ? csv_number(S.LAT) : "")
+      .field(known_position(S.LON) ? csv_number(S.LON) : "")
       .field(csv_number(S.ELV))
       .field(csv_text(VLABEL.trimmed()))
-      .field(std::to_string(r.P.MONTH))
+      .field(month_field(r.P))
       .field(std::to_string(D.NDATA))
       .field(std::to_string(D.NSEL))
       .field(csv_number(r.AVG))

@@ -42,6 +42,10 @@ std::string band_table(const SPECTRUM& F, const REAL& SNS, bool FREQ_SHOWN, cons
 std::string band_table(const SPECTRUM& F, const REAL& SNS, bool FREQ_SHOWN, const INT& NSEL,
                        const REAL& CUTOFF, const AppendedColumns& more);
 
+// The month field of the summary and the peak table: the month analysed,
+// empty for an analysis of all months (LONG).
+std::string month_field(const RUNPARMS& P);
+
 // The header line of the run summary, with its line break.
 extern const char* const kSummaryHeader;
 
@@ -53,7 +57,8 @@ std::string summary_header(const std::vector<std::string>& more);
 INT largest_band(const SPECTRUM& F);
 
 // One summary line (with its line break) of the station and month r: the
-// station record, the variable label VLABEL, the month, the entry counts,
+// station record (a latitude or longitude that is kUnknownPosition an empty
+// field), the variable label VLABEL, the month, the entry counts,
 // the mean and standard deviation, and, when r.F is given (an analysed
 // station), the band of the largest R-square with its F-test and Fisher
 // p-values and the verdicts of the 99% and 95% a-posteriori limits; without

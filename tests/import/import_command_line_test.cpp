@@ -171,7 +171,7 @@ TEST(ImportCommandLine, HelpListsEveryOptionOfEveryFormat) {
       EXPECT_EQ(help.find(label, at + 1), std::string::npos) << "listed once";
     }
   }
-  EXPECT_EQ(names.size(), 17u);
+  EXPECT_EQ(names.size(), 18u);
   EXPECT_NE(help.find("\nExit status: 0 after an import, 1 after an error, 2 for a bad command "
                       "line.\n"),
             std::string::npos);

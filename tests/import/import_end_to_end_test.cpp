@@ -150,7 +150,7 @@ TEST(ImportEndToEnd, HandBuiltFolderAndImportGiveTheSameReports) {
   dir.write("meta.csv", "station,name,latitude,longitude,elevation\nbilt,DE BILT,52.1,5.18,2\n");
   // The same station by hand: station list, data file and parameter file.
   fs::create_directory(dir.path() / "hand");
-  dir.write("hand/STATIONS.LST", station_record(6260, 1921, 1960, 52.1, 5.18, 2, "bilt DE BILT"));
+  dir.write("hand/STATIONS.LST", station_record(6260, 1921, 1960, 52.1, 5.18, 2, "DE BILT"));
   dir.write("hand/S0000001.DAT", data);
   Params p;
   p.NFIRST = "1921";
@@ -237,7 +237,10 @@ TEST(ImportEndToEnd, GhcnmWithFlagsAndInventory) {
   EXPECT_NE(dir.read(".stdout").find("values with a quality-control flag left out at 3 stations"),
             std::string::npos)
       << dir.read(".stdout");
-  EXPECT_NE(dir.read("run/STATIONS.LST").find("USW00094728 NEW YO"), std::string::npos);
+  // The name alone, the identifier beside the station number in stations.csv.
+  EXPECT_NE(dir.read("run/STATIONS.LST").find("   -69.0    10.NEW YORK CNTRL PK \r\n"),
+            std::string::npos)
+      << dir.read("run/STATIONS.LST");
   EXPECT_NE(dir.read("run/stations.csv").find("2,USW00094728,NEW YORK CNTRL PK,41,-69,10,"),
             std::string::npos)
       << dir.read("run/stations.csv");

@@ -98,10 +98,10 @@ TEST(ImportRunFolder, FolderHoldsEveryFileAndReadsBackExactly) {
   EXPECT_EQ(dir.read("out/FILES.TXT"), "S0000001.DAT\nS0000002.DAT\n");
   // The station list "(I8,2(5X,I4),2(1X,F8.1),F7.0,A18)": numbers in order,
   // the years with a value, the position (47.25 to one decimal, the tie
-  // of the float 47.25 rounding down), identifier and name.
+  // of the float 47.25 rounding down) and the name without its identifier.
   EXPECT_EQ(dir.read("out/STATIONS.LST"),
-            "       1     1951     1990     47.2      8.5   556.A1 PLACE A1       \r\n"
-            "       2     1961     1995     47.2      8.5   556.B2 PLACE B2       \r\n");
+            "       1     1951     1990     47.2      8.5   556.PLACE A1          \r\n"
+            "       2     1961     1995     47.2      8.5   556.PLACE B2          \r\n");
   // The parameter file runs both stations over all their years.
   const std::string nl = dir.read("out/TARVEN.NL");
   EXPECT_NE(nl.find("NFIRST= 1951\r\nNLAST=  1995\r\n"), std::string::npos) << nl;
@@ -222,12 +222,16 @@ TEST(ImportRunFolder, NamesAreCutAtCharacterBoundariesWithoutControlCharacters) 
     int line;
     std::string id, name, field;
   } kExpect[] = {
+      // The name alone, without its identifier: 18 bytes fill the field.
+      {__LINE__, "7", "Sankt P\u00f6lten S\u00fcd", "Sankt P\u00f6lten S\u00fcd"},
       // "ü" takes bytes 18-19: 17 bytes and a blank.
-      {__LINE__, "7", "Sankt P\u00f6lten S\u00fcd", "7 Sankt P\u00f6lten S "},
+      {__LINE__, "7", "Sankt P\u00f6lten S\u00fcd!", "Sankt P\u00f6lten S\u00fcd"},
+      {__LINE__, "7", "Sankt-P\u00f6lten-Stx\u00fc", "Sankt-P\u00f6lten-Stx "},
       // Three bytes each: "町" takes bytes 17-19, 16 bytes are left.
-      {__LINE__, "JP", "\u6771\u4eac \u5927\u624b\u753a", "JP \u6771\u4eac \u5927\u624b  "},
-      {__LINE__, "E1", std::string("Bad\x1B[31mRed\0!", 13), "E1 Bad [31mRed !  "},
-      {__LINE__, "C1", "Tab\tDel\x7FNel\u0085.", "C1 Tab Del Nel .  "},
+      {__LINE__, "JP", "\u6771\u4eac \u5927\u624b\u753a\u753a",
+       "\u6771\u4eac \u5927\u624b\u753a  "},
+      {__LINE__, "E1", std::string("Bad\x1B[31mRed\0!", 13), "Bad [31mRed !     "},
+      {__LINE__, "C1", "Tab\tDel\x7FNel\u0085.", "Tab Del Nel .     "},
       {__LINE__,
        "\x1B"
        "A",
@@ -245,7 +249,7 @@ TEST(ImportRunFolder, NamesAreCutAtCharacterBoundariesWithoutControlCharacters) 
   SourceStation latin1 = station("BR1", 1950, 1951, [](int, int m) { return float(m); });
   latin1.name = "S\xE3o Paulo";
   EXPECT_EQ(station_list_of(latin1),
-            "station 1 (BR1): the name \"BR1 S\\xE3o Paulo\" is not UTF-8 text (byte 6); save the "
+            "station 1 (BR1): the name \"S\\xE3o Paulo\" is not UTF-8 text (byte 2); save the "
             "source as UTF-8");
 }
 
@@ -266,11 +270,16 @@ TEST(ImportRunFolder, PositionsOffTheEarthAreRefused) {
   } kExpect[] = {
       // The limits themselves, and unknown positions, are written.
       {__LINE__, 90, 360, 9000,
-       "       1     1950     1951     90.0    360.0  9000.X9 PLACE X9       \r\n"},
+       "       1     1950     1951     90.0    360.0  9000.PLACE X9          \r\n"},
       {__LINE__, -90, -180, -500,
-       "       1     1950     1951    -90.0   -180.0  -500.X9 PLACE X9       \r\n"},
+       "       1     1950     1951    -90.0   -180.0  -500.PLACE X9          \r\n"},
+      // Unknown: the marker 999.0 of an unknown latitude and longitude, a
+      // blank elevation.
       {__LINE__, NAN, NAN, NAN,
-       "       1     1950     1951" + std::string(25, ' ') + "X9 PLACE X9       \r\n"},
+       "       1     1950     1951    999.0    999.0" + std::string(7, ' ') +
+           "PLACE X9          \r\n"},
+      {__LINE__, NAN, 8, 5,
+       "       1     1950     1951    999.0      8.0     5.PLACE X9          \r\n"},
       {__LINE__, 47, 12345678, 5,
        kStation + "longitude 12345678 is not within -180 to 360 degrees east" + kHolds},
       {__LINE__, 47, 8, 12345678,
@@ -336,6 +345,83 @@ TEST(ImportRunFolder, BadSettingsAndFoldersStopWithTheirReason) {
   EXPECT_NE(message.find("cannot create the folder"), std::string::npos) << message;
   EXPECT_EQ(dir.read("out/keep.txt"), "mine");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator()), 1);
+}
+
+// Runs tarven in the imported folder with args; its status, and the
+// standard error stream's text in err.
+int run_in_folder(const TempDir& dir, const std::string& args, std::string& err) {
+  const std::string out = dir.file("out");
+  const std::string cmd =
+      "cd '" + out + "' && '" TARVEN_BIN "' " + args + " </dev/null >console.txt 2>stderr.txt";
+  const int rc = std::system(cmd.c_str());
+  err = dir.read("out/stderr.txt");
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(ImportRunFolder, AnAllMonthsImportIsOneAnalysisAndCutoffIsTheBandsFiveCentLevel) {
+  // 1950-1959: one value a year gives 10 values, 1 - 0.05^(2/7) = 0.575109
+  // rounded up to 0.5752; all months give 120, 1 - 0.05^(2/117) = 0.049920
+  // rounded up to 0.0500 (the field writes 0.05).
+  SourceSet source;
+  source.stations.push_back(
+      station("S", 1950, 1959, [](int y, int m) { return float((y * 7 + m * 3) % 11); }));
+  const struct {
+    int line;
+    std::vector<std::pair<std::string, std::string>> settings;
+    const char *same, *cutoff;
+  } kExpect[] = {
+      {__LINE__, {}, "SAME=      T\r\n", "CUTOFF=0.5752\r\n"},
+      {__LINE__, {{"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.05\r\n"},
+      {__LINE__, {{"LONG", "T"}, {"SAME", "T"}}, "SAME=      T\r\n", "CUTOFF=0.05\r\n"},
+      {__LINE__, {{"CUTOFF", "0.2"}}, "SAME=      T\r\n", "CUTOFF=0.2\r\n"},
+      {__LINE__, {{"CUTOFF", "0"}, {"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.0\r\n"},
+      // 1952-1959 of all months: 96 values, 1 - 0.05^(2/93) = 0.062393.
+      {__LINE__, {{"NFIRST", "1952"}, {"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.0624\r\n"},
+  };
+  for (const auto& c : kExpect) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    ASSERT_EQ(import_into(dir, source, 1, c.settings), "");
+    const std::string nl = dir.read("out/TARVEN.NL");
+    EXPECT_NE(nl.find(c.same), std::string::npos) << nl;
+    EXPECT_NE(nl.find(c.cutoff), std::string::npos) << nl;
+  }
+  // The run of an all-months import: one summary line, without a month.
+  TempDir dir;
+  ASSERT_EQ(import_into(dir, source, 1, {{"LONG", "T"}}), "");
+  std::string err;
+  ASSERT_EQ(run_in_folder(dir, "TARVEN.NL --summary s.csv", err), 0) << err;
+  const std::vector<std::vector<std::string>> rows = parse_csv(dir.read("out/s.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][6], "month");
+  EXPECT_EQ(rows[1][6], "");
+}
+
+TEST(ImportRunFolder, AStationWithoutAPositionStaysWithoutOne) {
+  SourceSet source;
+  const auto values = [](int y, int m) { return float((y * 5 + m) % 7); };
+  source.stations.push_back(station("11", 1950, 1959, values));
+  source.stations.push_back(station("12", 1950, 1959, values));
+  source.stations.back().latitude = NAN;
+  source.stations.back().longitude = NAN;
+  source.stations.back().elevation = NAN;
+  TempDir dir;
+  ASSERT_EQ(import_into(dir, source, 1, {{"SAME", "F"}}), "");
+  const std::vector<std::vector<std::string>> mapping = parse_csv(dir.read("out/stations.csv"));
+  ASSERT_EQ(mapping.size(), 3u);
+  EXPECT_EQ(mapping[2][1], "12");
+  EXPECT_EQ((std::vector<std::string>(mapping[2].begin() + 3, mapping[2].begin() + 6)),
+            (std::vector<std::string>{"", "", ""}));
+  std::string err;
+  ASSERT_EQ(run_in_folder(dir, "TARVEN.NL --summary s.csv", err), 0) << err;
+  const std::vector<std::vector<std::string>> rows = parse_csv(dir.read("out/s.csv"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(rows[1].begin(), rows[1].begin() + 5)),
+            (std::vector<std::string>{"11", "PLACE 11", "47.2", "8.5", "556"}));
+  EXPECT_EQ((std::vector<std::string>(rows[2].begin(), rows[2].begin() + 5)),
+            (std::vector<std::string>{"12", "PLACE 12", "", "", "0"}));
+  EXPECT_NE(dir.read("out/T0100012.DFT").find("\"LAT =\"   999.0 \"LON =\"   999.0"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -78,6 +78,23 @@ TEST(SummaryNetcdf, NanInfinitiesEmptyFieldsAndFlagsAlongStationAndMonth) {
   EXPECT_EQ(std::string(names.data() + nc.dimension("name_strlen"), 2), std::string("N\0", 2));
 }
 
+// A summary of an analysis of all months (the month empty) with a station
+// without a position (latitude and longitude empty): one month 0 along the
+// month axis, the position's fill values.
+TEST(SummaryNetcdf, AllMonthsAreMonthZeroAndAnUnknownPositionIsTheFillValue) {
+  TempDir dir;
+  dir.write("summary.csv", header_line() + "\n" +
+                               "7,A,,,0,TEMP,,120,118,0.5,1,analysed,,,,,,,,,\n"
+                               "9,B,52.5,5.25,2,TEMP,,120,120,0.5,1,analysed,,,,,,,,,\n");
+  network::write_summary_file(dir.path() / "summary.csv", "", dir.path() / "summary.nc");
+  NcFile nc(dir.path() / "summary.nc");
+  ASSERT_EQ(nc.dimension("month"), 1u);
+  EXPECT_EQ(nc.values("month"), (std::vector<double>{0}));
+  EXPECT_EQ(nc.values("latitude"), (std::vector<double>{NC_FILL_FLOAT, 52.5}));
+  EXPECT_EQ(nc.values("longitude"), (std::vector<double>{NC_FILL_FLOAT, 5.25}));
+  EXPECT_EQ(nc.values("entries"), (std::vector<double>{120, 120}));
+}
+
 TEST(SummaryNetcdf, ColumnsAfterTheSummarysOwnAreVariablesOfTheirKind) {
   // The red-noise columns with their known types, and columns no summary
   // writes yet, each typed by its fields: a p-value a double, numbers that

@@ -81,6 +81,18 @@ def test_summary_types(tmp_path):
     assert bool(s.significant_99[0]) and not bool(s.significant_95[0])
 
 
+def test_summary_of_all_months_and_an_unknown_position(tmp_path):
+    # An analysis of all months leaves the month empty, a station without a
+    # position its latitude and longitude.
+    header = SUMMARY.splitlines()[0]
+    rows = ["7,A,,,0,TEMP,,120,118,0.5,1,analysed,,,,,,,,,",
+            "9,B,52.5,5.25,2,TEMP,,120,120,0.5,1,analysed,,,,,,,,,"]
+    (tmp_path / "s.csv").write_text("\r\n".join([header] + rows) + "\r\n", newline="")
+    s = tarven.read_summary(tmp_path / "s.csv")
+    assert str(s.month.dtype) == "Int64" and s.month.isna().all()
+    assert np.isnan(s.latitude[0]) and np.isnan(s.longitude[0]) and s.latitude[1] == 52.5
+
+
 # Names as the summary's and the report's bytes hold them, and as read:
 # UTF-8 as it is; each byte, or cut sequence, that is not UTF-8 one U+FFFD
 # (a lead byte cut from its character, a Latin-1 letter, a surrogate's

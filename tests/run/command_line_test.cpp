@@ -26,7 +26,8 @@ std::string run_asked(const CommandLine& c) {
          " seed=" + std::to_string(e.seed) + (e.overview ? " overview" : "") +
          (c.limits.values == large_station_limits().values ? " large" : "") +
          (c.check ? " check" : "") + (e.fdr ? " fdr" : "") +
-         (e.preparation.any() ? " prepared=" + preparation_name(e.preparation) : "");
+         (e.preparation.any() ? " prepared=" + preparation_name(e.preparation) : "") +
+         (e.out.empty() ? "" : " out=" + e.out);
 }
 
 // Reads the arguments; what they ask of a run, or the exit status and the
@@ -68,6 +69,8 @@ TEST(CommandLine, EveryValueAfterABlankOrAnEqualsSign) {
       {"--detrend", "quadratic", "--anomalies",
        "file=c:\\ZELT\\TARVEN.NL axis=0 scale=0 format=0 summary= mc=0 seed=1 "
        "prepared=anomalies+quadratic"},
+      {"--out", "o/", "--summary s.csv",
+       "file=c:\\ZELT\\TARVEN.NL axis=0 scale=0 format=0 summary=o/s.csv mc=0 seed=1 out=o"},
       {"--check", "A.NL", "--large",
        "file=A.NL axis=0 scale=0 format=0 summary= mc=0 seed=1 "
        "large check"},

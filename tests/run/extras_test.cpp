@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -634,6 +635,98 @@ TEST(Extras, PictureIsWellFormedAndRendersWithLibrsvg) {
   // The cosine's one peak at period 4 is labelled with it.
   const std::string wave = s.dir.read("T0100101.txt");
   EXPECT_NE(wave.find("\n4\n"), std::string::npos) << wave;
+}
+
+// An analysis of all months (LONG) is one series per station: its summary
+// line and its peak lines leave the month empty instead of naming January.
+TEST(Extras, AnAllMonthsRunLeavesTheMonthEmpty) {
+  TempDir dir;
+  copy_example("all_months", dir);
+  RunResult r = run_tarven(dir, "TARVEN.NL --summary s.csv --overview");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = csv_records(dir.read("s.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("station"), "6344");
+  EXPECT_EQ(rows[0].at("month"), "");
+  const auto peaks = csv_records(dir.read("peaks.csv"));
+  ASSERT_FALSE(peaks.empty());
+  for (const auto& p : peaks) EXPECT_EQ(p.at("month"), "");
+}
+
+// --out DIR: the reports, tables, pictures and a relative summary go into a
+// new or empty folder, byte for byte those of a run in the working
+// directory; a folder that holds anything, or a report name that two
+// stations share, stops the run without asking and without overwriting.
+TEST(Extras, OutFolderTakesTheOutputsOfANewOrEmptyFolderOnly) {
+  TempDir plain;
+  copy_example("temperature", plain);
+  ASSERT_EQ(run_tarven(plain, "--csv --plot --summary s.csv TARVEN.NL").status, 0);
+  const struct {
+    int line;
+    const char* made;  // the folder as it is before the run: "" none, "/" empty, else a file in it
+    int status;
+    std::string error;
+  } kExpect[] = {
+      {__LINE__, "", 0, ""},
+      {__LINE__, "/", 0, ""},
+      {__LINE__, "old.txt", 1,
+       "tarven: the folder \"res\" of --out is not empty (it holds \"old.txt\"): give a new or "
+       "empty folder; nothing is ever overwritten\n"},
+  };
+  for (const auto& c : kExpect) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    copy_example("temperature", dir);
+    const std::set<std::string> inputs = files_in(dir);
+    if (*c.made) fs::create_directory(dir.path() / "res");
+    if (std::strcmp(c.made, "/") != 0 && *c.made) dir.write(std::string("res/") + c.made, "old");
+    RunResult r = run_tarven(dir, "--out res/ --csv --plot --summary s.csv TARVEN.NL", "y\nX\n");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::set<std::string> after = files_in(dir);
+    after.erase("res");
+    EXPECT_EQ(after, inputs) << "nothing beside the inputs";
+    if (c.status != 0) {
+      EXPECT_EQ(r.err, c.error);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(dir.read(std::string("res/") + c.made), "old");
+      EXPECT_EQ(fs::directory_iterator(dir.path() / "res")->path().filename(), c.made);
+      continue;
+    }
+    EXPECT_EQ(r.out, plain.read(".stdout"));
+    for (const char* f : {"T0106260.DFT", "T0106310.DFT", "T0106260.csv", "T0106310.svg", "s.csv"})
+      EXPECT_EQ(dir.read(std::string("res/") + f), plain.read(f)) << f;
+  }
+  {
+    SCOPED_TRACE("an absolute summary stays where it is named");
+    TempDir dir;
+    copy_example("temperature", dir);
+    const std::string summary = dir.file("elsewhere.csv");
+    ASSERT_EQ(run_tarven(dir, "--out res --summary " + summary + " TARVEN.NL").status, 0);
+    EXPECT_EQ(dir.read("elsewhere.csv"), plain.read("s.csv"));
+    EXPECT_FALSE(fs::exists(dir.path() / "res" / "elsewhere.csv"));
+  }
+  {
+    SCOPED_TRACE("two stations of one report name: an error, no question");
+    TempDir dir;
+    Params p;
+    p.NSTA = "2";
+    p.FILDAT = {"D1.DAT", "D1.DAT"};
+    std::string d;
+    for (int k = 0; k < 8; ++k) d += data_record(1951 + k, {double(k % 4), 1, 2});
+    dir.write("D1.DAT", d);
+    dir.write("STATIONS.LST", station_record(12345, 1951, 1958, 52.1, 5.2, 2, "A") +
+                                  station_record(112345, 1951, 1958, 52.1, 5.2, 2, "B"));
+    dir.write("TARVEN.NL", p.text());
+    RunResult r = run_tarven(dir, "--out res TARVEN.NL", "y\nX\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the report \"res/T0112345.DFT\" exists: two stations of the run give "
+                         "reports of the same name"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("ENTER NEW FILE NAME"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir.path() / "X       .DFT"));
+    EXPECT_FALSE(fs::exists(dir.path() / "res" / "X       .DFT"));
+  }
 }
 
 }  // namespace

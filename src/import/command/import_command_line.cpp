@@ -65,7 +65,8 @@ std::vector<OptionRow> common_options(ImportCommand& c) {
       {"--set", "NAME=VALUE",
        "a setting of TARVEN.NL by its name (NFIRST=1950, LONG=T, FACTOR=10, ...); the defaults "
        "fit the data: the years it spans, every month as its own series (SAME), NYEARS -1, the "
-       "whole band grid, the full table",
+       "whole band grid, the full table, CUTOFF the 95% level of one band's F-test for the "
+       "longest series (1 - 0.05^(2/(n-3)) for n values)",
        [&c](const std::string& v) {
          const std::size_t equals = v.find('=');
          if (equals == std::string::npos || equals == 0) return std::string("takes NAME=VALUE");
@@ -73,6 +74,14 @@ std::vector<OptionRow> common_options(ImportCommand& c) {
          return std::string();
        },
        "NAME=VALUE", OptionValue::needed, true},
+      {"--all-months", "",
+       "one series of all months per station (LONG=T), one analysis each (SAME=F, also for "
+       "--set LONG=T)",
+       [&c](const std::string&) {
+         c.request.settings.emplace_back("LONG", "T");
+         return std::string();
+       },
+       "", OptionValue::none},
       {"--help", "", "print this text and exit", nullptr, "", OptionValue::none},
       {"--version", "", "print the version and exit", nullptr, "", OptionValue::none},
   };

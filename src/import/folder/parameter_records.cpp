@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,16 @@ void apply_setting(RUNPARMS& P, const std::string& name, const std::string& valu
         }
       },
       s->place);
+}
+
+std::string default_cutoff_text(INT NFIRST, INT NLAST, LOGICAL LONG) {
+  const long long years = (long long)NLAST - NFIRST + 1;
+  const long long V = years * (LONG ? 12 : 1) - 3;
+  if (V <= 0) return "0.0";  // too short a series for the test: every peak is listed
+  const XREAL level = 1 - std::pow(XREAL(0.05), XREAL(2) / XREAL(V));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", double(std::ceil(level * 10000 - 1e-9L) / 10000));
+  return buf;
 }
 
 std::vector<std::string> setting_records(const RUNPARMS& P) {

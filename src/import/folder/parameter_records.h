@@ -16,6 +16,15 @@ namespace tarven::import {
 // count NSTA (the import's own) is an ImportError.
 void apply_setting(RUNPARMS& P, const std::string& name, const std::string& value);
 
+// The default CUTOFF of an import as the text of its field: the R-square
+// that one band must reach to be significant at the 95% level in the
+// F-test against white noise, 1 - 0.05^(2 / (n - 3)) for n values (the
+// fitted wave and the mean take 3 degrees of freedom), rounded up to four
+// decimals.  n is the longest series of the run: NFIRST to NLAST, one value
+// a year, or twelve with LONG; a shorter station's own level is higher, so
+// the peak list holds every band of it that is significant at that level.
+std::string default_cutoff_text(INT NFIRST, INT NLAST, LOGICAL LONG);
+
 // The 24 setting records of P (each with its label in columns 1-7 and its
 // value from column 8), every one checked to read back as P holds it
 // through the run's reader; a value that no text of its field gives back is

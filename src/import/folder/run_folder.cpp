@@ -201,14 +201,26 @@ void count_stations_and_years(const StationsToWrite& w, RunFolderSummary& summar
   }
 }
 
+// Whether the request's --set values name the setting.
+bool setting_given(const RunFolderRequest& request, const char* name) {
+  for (const auto& setting : request.settings)
+    if (setting.first == name) return true;
+  return false;
+}
+
 // The default settings with the request's --set values, checked as the run
 // checks them: every setting must fit its field and read back, and settings
-// that would stop the run are an ImportError that lists them.
+// that would stop the run are an ImportError that lists them.  An analysis
+// of all months (LONG) is one per station: SAME is false unless --set says
+// otherwise; CUTOFF is the per-band 95% level unless --set gives it.
 RUNPARMS checked_settings(const RunFolderRequest& request, const SourceSet& source,
                           const RunFolderSummary& summary) {
   RUNPARMS P = default_settings(request, source, summary.first_year, summary.last_year,
                                 INT(summary.stations));
   for (const auto& [name, value] : request.settings) apply_setting(P, name, value);
+  if (P.LONG && !setting_given(request, "SAME")) P.SAME = false;
+  if (!setting_given(request, "CUTOFF"))
+    apply_setting(P, "CUTOFF", default_cutoff_text(P.NFIRST, P.NLAST, P.LONG));
   const std::vector<std::string> problems = setting_problems(P);
   setting_records(P);
   if (!problems.empty()) {

@@ -33,15 +33,13 @@ std::string station_label(INT number, const SourceStation& s) {
   return "station " + std::to_string(number) + " (" + escaped(s.id) + ")";
 }
 
-// The name of a station in the station list: a grid cell's position, else
-// the identifier and the source's name; each control character a blank,
-// cut to the 18 bytes of the field at a character boundary.  A name that is
-// not UTF-8 text is an ImportError.
+// The name of a station in the station list: the source's name (a grid
+// cell's is its position), else its identifier; each control character a
+// blank, cut to the 18 bytes of the field at a character boundary.  The
+// identifier is the mapping file's (stations.csv), beside the station
+// number.  A name that is not UTF-8 text is an ImportError.
 std::string station_list_name(INT number, const SourceStation& s) {
-  // A grid cell is named by its position; a station keeps its identifier.
-  const std::string full = s.grid_y && !s.name.empty()        ? s.name
-                           : s.name.empty() || s.name == s.id ? s.id
-                                                              : s.id + " " + s.name;
+  const std::string full = s.name.empty() ? s.id : s.name;
   std::string name;
   bool cut = false;  // a character did not fit: the name ends before it
   for (std::size_t k = 0; k < full.size();) {
@@ -234,7 +232,8 @@ void read_back(const std::string& text, const SourceStation& s, INT number, INT 
   }
 }
 
-// The station list record of a station: unknown positions are left blank.
+// The station list record of a station: an unknown latitude or longitude
+// holds the marker kUnknownPosition, an unknown elevation is left blank.
 std::string station_record(INT number, INT first, INT last, const SourceStation& s) {
   static const Layout kStation(kStationLayout);
   check_position(number, s, s.latitude, kLatitudes);
@@ -242,18 +241,18 @@ std::string station_record(INT number, INT first, INT last, const SourceStation&
   check_position(number, s, s.elevation, kElevations);
   const std::string name = station_list_name(number, s);
   const double position[3] = {s.latitude, s.longitude, s.elevation};
-  const REAL LAT = std::isfinite(position[0]) ? REAL(position[0]) : 0.0f;
-  const REAL LON = std::isfinite(position[1]) ? REAL(position[1]) : 0.0f;
+  const REAL LAT = std::isfinite(position[0]) ? REAL(position[0]) : kUnknownPosition;
+  const REAL LON = std::isfinite(position[1]) ? REAL(position[1]) : kUnknownPosition;
   const REAL ELV = std::isfinite(position[2]) ? REAL(position[2]) : 0.0f;
   const Text<18> STNAME(name);
   std::string record =
       format_records(kStation, {number, first, last, LAT, LON, ELV, STNAME}).front();
-  // Blank the fields of unknown positions: the data items 4 to 6.
+  // Blank the field of an unknown elevation: the data item 6.
   std::size_t column = 0;
   int item = 0;
   for (const Layout::Step& step : kStation.steps()) {
     if (step.op != Layout::Skip && step.op != Layout::Lit && step.op != Layout::Slash) {
-      if (item >= 3 && item <= 5 && !std::isfinite(position[item - 3]))
+      if (item == 5 && !std::isfinite(position[2]))
         record.replace(column, std::size_t(step.w), std::size_t(step.w), ' ');
       ++item;
     }

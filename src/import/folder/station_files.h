@@ -32,7 +32,8 @@ std::string data_file_text(const SourceStation& s, INT number, INT first, INT la
 void read_back(const std::string& text, const SourceStation& s, INT number, INT first, INT last,
                const RUNPARMS& P);
 
-// The station list record of a station: unknown positions are left blank.
+// The station list record of a station: an unknown latitude or longitude
+// holds the marker kUnknownPosition, an unknown elevation is left blank.
 std::string station_record(INT number, INT first, INT last, const SourceStation& s);
 
 // The line of stations.csv of a station, with its line end.

@@ -89,8 +89,12 @@ bool gathered_files(const Plan& p, const Shard& s, const std::string& summary,
     const std::vector<std::string> f = csv_fields(trimmed_line(line));
     if (f.size() < need) return false;
     if (f[status] != "analysed") continue;
+    // An analysis of all months (an empty month) takes its report's name
+    // from the template's month.
+    const int report_month =
+        f[month].empty() ? p.network.tpl.settings.MONTH : std::atoi(f[month].c_str());
     const std::string report = station_report_name(
-        p.network.tpl, std::int32_t(std::atol(f[station].c_str())), std::atoi(f[month].c_str()));
+        p.network.tpl, std::int32_t(std::atol(f[station].c_str())), report_month);
     if (std::find(s.reports.begin(), s.reports.end(), report) == s.reports.end()) return false;
     for (const std::string& e : extensions) files.push_back(beside_report(report, e));
   }

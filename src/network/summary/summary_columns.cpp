@@ -241,8 +241,9 @@ std::int32_t row_station(const SummaryTable& t, std::size_t row) {
 
 int row_month(const SummaryTable& t, std::size_t row) {
   const std::size_t c = column_index(t, "month");
+  if (t.rows[row][c].empty()) return kAllMonths;
   std::optional<double> v = field_value(t, row, c);
-  if (!v || *v < 1 || *v > 12) bad_field(t, row, c, "a month from 1 to 12");
+  if (!v || *v < 1 || *v > 12) bad_field(t, row, c, "a month from 1 to 12, or none for all months");
   return int(*v);
 }
 

@@ -78,7 +78,9 @@ std::optional<double> field_value(const SummaryTable& t, std::size_t row, std::s
 // The station number of a row.
 std::int32_t row_station(const SummaryTable& t, std::size_t row);
 
-// The month of a row (1-12).
+// The month of a row: 1-12, or kAllMonths for an analysis of all months
+// (an empty field).
+inline constexpr int kAllMonths = 0;
 int row_month(const SummaryTable& t, std::size_t row);
 
 }  // namespace tarven::network

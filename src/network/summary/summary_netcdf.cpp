@@ -103,10 +103,15 @@ void put_column(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::
   }
 }
 
-int define_month_axis(import::NetcdfWriter& w, int dim) {
+int define_month_axis(import::NetcdfWriter& w, int dim, const std::vector<int>& months) {
   const int var = w.define_variable("month", NC_INT, {dim});
-  w.put_text(var, "long_name", "month of the run (1 January ... 12 December)");
-  w.put_numbers(var, "valid_range", NC_INT, {1, 12});
+  if (!months.empty() && months.front() == kAllMonths) {
+    w.put_text(var, "long_name", "month of the run (1 January ... 12 December, 0 all months)");
+    w.put_numbers(var, "valid_range", NC_INT, {kAllMonths, 12});
+  } else {
+    w.put_text(var, "long_name", "month of the run (1 January ... 12 December)");
+    w.put_numbers(var, "valid_range", NC_INT, {1, 12});
+  }
   return var;
 }
 

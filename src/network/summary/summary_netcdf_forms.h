@@ -33,8 +33,9 @@ int define_text_dimension(import::NetcdfWriter& w, const SummaryTable& t, std::s
 void put_column(import::NetcdfWriter& w, int varid, const SummaryTable& t, std::size_t column,
                 const std::vector<std::size_t>& position, std::size_t n);
 
-// Defines and writes the month coordinate variable on dimension dim.
-int define_month_axis(import::NetcdfWriter& w, int dim);
+// Defines the month coordinate variable on dimension dim for the rising
+// months of the summary (kAllMonths, 0, for an analysis of all months).
+int define_month_axis(import::NetcdfWriter& w, int dim, const std::vector<int>& months);
 
 // Puts the file's global attributes, with a sentence on its form.
 void put_global_attributes(import::NetcdfWriter& w, const std::string& form);

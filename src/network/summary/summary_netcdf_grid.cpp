@@ -58,7 +58,7 @@ void write_grid_form(const SummaryTable& t, const import::StationGrid& g, import
   const int lon_dim = w.define_dimension(g.axes.longitude_name, nx);
   const int lat_var = import::define_axis_variable(w, g.axes.latitude_name, lat_dim, true);
   const int lon_var = import::define_axis_variable(w, g.axes.longitude_name, lon_dim, false);
-  const int month_var = define_month_axis(w, month_dim);
+  const int month_var = define_month_axis(w, month_dim, months);
   const int station_var = w.define_variable("station", NC_INT, {lat_dim, lon_dim});
   w.put_text(station_var, "long_name", "station number of the cell");
   w.put_numbers(station_var, "_FillValue", NC_INT, {0});

@@ -37,7 +37,7 @@ void write_station_form(const SummaryTable& t, import::NetcdfWriter& w) {
   const int station_dim = w.define_dimension("station", first_row.size());
   const int month_dim = w.define_dimension("month", months.size());
   const int name_dim = define_text_dimension(w, t, name_column, "name");
-  const int month_var = define_month_axis(w, month_dim);
+  const int month_var = define_month_axis(w, month_dim, months);
   const int name_var =
       define_column(w, t.columns[name_column], "name", {station_dim, name_dim}, "");
   std::vector<std::pair<std::size_t, int>> columns = {{name_column, name_var}};  // column, variable

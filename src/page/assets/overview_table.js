@@ -150,8 +150,13 @@ const select_station = (s, r) => {
   const heading = html_node('h3', station_title(s));
   heading.id = 'station-title';
   box.appendChild(heading);
-  const place = [['latitude', col.lat], ['longitude', col.lon], ['elevation', col.elevation]]
+  // A station whose summary rows hold no latitude or longitude has no
+  // position: the map draws no mark for it.
+  const placed = Number.isFinite(st.lat) && Number.isFinite(st.lon);
+  const place = (placed ? [['latitude', col.lat], ['longitude', col.lon]] : [])
+    .concat([['elevation', col.elevation]])
     .filter(([, c]) => c >= 0).map(([label, c]) => `${label} ${shown(value(r, c))}`);
+  if (!placed) place.unshift('no position');
   box.appendChild(html_node('p', place.join(', '), 'note'));
   const months = html_node('table');
   const head = document.createElement('tr');

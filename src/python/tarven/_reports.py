@@ -40,6 +40,13 @@ def _count(field):
     return None if not text or set(text) <= {"*"} else int(text)
 
 
+def _position(text):
+    """A latitude or longitude of the station record: NaN for the marker
+    999.0 of an unknown position."""
+    value = _number(text)
+    return float("nan") if value == 999.0 else value
+
+
 def _heading(lines, path):
     """The heading of a report: its first 17 lines."""
     if len(lines) < _FIRST_ROW:
@@ -51,8 +58,8 @@ def _heading(lines, path):
         "status": "analysed",
         "station": int(station[0:8]),
         "name": _text(station[51:69]).rstrip(),
-        "latitude": _number(station[27:35]),
-        "longitude": _number(station[36:44]),
+        "latitude": _position(station[27:35]),
+        "longitude": _position(station[36:44]),
         "elevation": _number(station[44:51]),
         "station_first_year": int(station[13:17]),
         "station_last_year": int(station[22:26]),
@@ -97,7 +104,8 @@ def read_report(path):
         ``status`` ("analysed", or "skipped: variance too small" for the
         empty report of a skipped station, whose heading holds nothing
         else); the station record: ``station``, ``name``, ``latitude``,
-        ``longitude``, ``elevation``, ``station_first_year``,
+        ``longitude`` (NaN for the marker 999.0 of an unknown position),
+        ``elevation``, ``station_first_year``,
         ``station_last_year``; ``run_date``; ``month`` and ``variable``
         (the labels, "JAN", "TEMP"), ``time_unit``; the analysed years
         ``first_year``-``last_year``; the counts ``selected`` and
@@ -186,7 +194,9 @@ def read_summary(path):
     Returns
     -------
     pandas.DataFrame
-        ``station``, ``month``, ``entries``, ``selected``: int64;
+        ``station``, ``month``, ``entries``, ``selected``: int64 (``month``
+        pandas' nullable ``Int64`` where an analysis of all months leaves
+        it empty, NA for those rows);
         ``name``, ``variable``, ``status``: str; ``latitude``,
         ``longitude``, ``elevation``, ``mean``, ``sd``, ``frequency``,
         ``period``, ``r_square``, ``amplitude``, ``phase`` (and with
@@ -210,7 +220,11 @@ def read_summary(path):
     columns = {}
     for name in raw.columns:
         texts = raw[name]
-        if name in _SUMMARY_INTS:
+        if name == "month" and (texts == "").any():
+            # An analysis of all months has no month: NA in a nullable column.
+            columns[name] = pd.Series([int(t) if t else pd.NA for t in texts], dtype="Int64",
+                                      index=raw.index)
+        elif name in _SUMMARY_INTS:
             columns[name] = texts.astype("int64")
         elif name in _SUMMARY_TEXTS:
             columns[name] = texts.astype(object)
