@@ -212,10 +212,10 @@ const std::string& import_usage_text() {
   static const std::string kUsage = [] {
     const char* const kAbout[] = {
         "wide or long files of monthly values; comma, semicolon or tab; NA or empty is missing.",
-        "the monthly station format of GHCN-M (version 4 and the three-flag layout) with its "
-        "inventory.",
-        "CF-convention monthly data: each grid cell with data becomes a station, or each station "
-        "of a station (timeSeries) dimension with its identifier, name and position."};
+        ("the monthly station format of GHCN-M (version 4 and the three-flag layout) with its "
+         "inventory."),
+        ("CF-convention monthly data: each grid cell with data becomes a station, or each "
+         "station of a station (timeSeries) dimension with its identifier, name and position.")};
     ImportCommand c;
     std::string text = kSynopsis;
     for (std::size_t k = 0; k < std::size(kFormats); ++k)
