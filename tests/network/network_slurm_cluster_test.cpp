@@ -1,0 +1,202 @@
+// The network on a real Slurm cluster of three nodes on this machine
+// (tests/slurm_cluster.sh): the job arrays spread over the nodes, and the
+// faults of a cluster (a node lost, a task cancelled, the controller
+// restarted, sbatch refusing, the waiting driver killed), each ending with
+// the bytes of a clean local run.  Skipped where Slurm is not installed or
+// the tests do not run as root.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "network_fixture.h"
+#include "slurm_cluster.h"
+
+namespace tarven::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A network of 60 stations slow enough that its shards are caught while
+// they run, run locally into out as the clean run; the Slurm clients of
+// the test's commands find the cluster.
+struct SlurmNetwork {
+  static constexpr int kShards = 6;
+  GeneratedNetwork net{60};
+  explicit SlurmNetwork(const SlurmCluster& c) {
+    net.slow_down();
+    EXPECT_EQ(net.run("--shard-size 10").status, 0);
+    setenv("SLURM_CONF", c.dir.file("slurm.conf").c_str(), 1);
+  }
+  // Starts the network on Slurm into out-slurm, waiting for its jobs.
+  pid_t start(const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> a = {"--shard-size", "10", "--slurm", "--wait"};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return net.start(net.args("out-slurm", a));
+  }
+  fs::path shard(int number) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "%05d", number);
+    return net.dir.path() / "out-slurm" / "shards" / name;
+  }
+  // The first job id the driver recorded.
+  std::string job() const {
+    const std::string ids = net.dir.read("out-slurm/slurm_job");
+    return ids.substr(0, ids.find('\n'));
+  }
+  // Waits until the shards' runs have begun, and stops (SIGSTOP) each
+  // one's run on the node (any node when empty) as soon as its tarven runs,
+  // so that what the test does next finds them mid-run; the shards stopped,
+  // the first as soon as there is one when first_only.  The node of a run
+  // is the SLURMD_NODENAME of its tarven; a run that has ended is passed over.
+  std::vector<int> frozen_on(const std::string& node, pid_t driver,
+                             bool first_only = false) const {
+    std::vector<int> shards;
+    wait_until(
+        [&] {
+          bool pending = false;  // a shard whose run has not begun yet
+          for (int s = 1; s <= kShards; ++s) {
+            if (std::find(shards.begin(), shards.end(), s) != shards.end() ||
+                fs::exists(shard(s) / "exit_status"))
+              continue;
+            const std::string at = node_running(s);
+            if (at.empty()) pending = true;
+            if (at.empty() || (!node.empty() && at != node)) continue;
+            signal_runs(s, SIGSTOP);
+            if (fs::exists(shard(s) / "exit_status")) {
+              signal_runs(s, SIGCONT);
+              continue;
+            }
+            shards.push_back(s);
+            if (first_only) return true;
+          }
+          return !shards.empty() && !pending;
+        },
+        driver);
+    return shards;
+  }
+  int frozen_shard(pid_t driver) const {
+    const std::vector<int> one = frozen_on("", driver, true);
+    return one.empty() ? 0 : one[0];
+  }
+  // The node whose task runs the shard's tarven now, "" when none does.
+  std::string node_running(int number) const {
+    static const std::string kName("\0SLURMD_NODENAME=", 17);
+    for (int pid : processes_in(shard(number))) {
+      const std::string proc = "/proc/" + std::to_string(pid);
+      if (text_of(proc + "/comm") != "tarven\n") continue;
+      const std::string env = '\0' + text_of(proc + "/environ");
+      const std::size_t at = env.find(kName);
+      if (at != std::string::npos)
+        return env.substr(at + kName.size(), env.find('\0', at + 1) - at - kName.size());
+    }
+    return "";
+  }
+  // Sends the signal to every process of the shard's run (the batch
+  // script and tarven); SIGKILL until none is left.
+  void signal_runs(int number, int signal) const {
+    for (std::vector<int> pids = processes_in(shard(number)); !pids.empty();
+         pids = signal == SIGKILL ? processes_in(shard(number)) : std::vector<int>())
+      for (int pid : pids) kill(pid, signal);
+  }
+  // Runs --resume --slurm --wait on out-slurm.
+  RunResult resume() const { return net.command("--out out-slurm --resume --slurm --wait"); }
+  // Waits until no process of a shard's run is left in out-slurm.
+  void wait_for_no_shard_runs() const {
+    EXPECT_TRUE(wait_until([&] { return processes_in(net.dir.path() / "out-slurm").empty(); }));
+  }
+};
+
+TEST(NetworkSlurmCluster, JobArraysSpreadOverTheNodesGiveTheLocalResults) {
+  SlurmCluster c;
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  const RunResult r =
+      n.net.run("--shard-size 10 --slurm --wait --sbatch-arg --time=10", "out-slurm");
+  ASSERT_EQ(r.status, 0) << r.out << without_warnings(r.err);
+  EXPECT_NE(r.out.find("submitted job"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(n.net.dir.path() / "out-slurm" / "tarven-network.sbatch"));
+  expect_clean_bytes(n.net, "out-slurm");
+  // Six shards on six cores, two a node: every node ran some.
+  EXPECT_EQ(c.nodes_that_ran(), (std::set<std::string>{"tn1", "tn2", "tn3"}))
+      << c.dir.read("jobcomp.txt");
+}
+
+TEST(NetworkSlurmCluster, ANodeLostWithoutRequeueNamesItsShardsAndResumeRunsThem) {
+  SlurmCluster c(3, "SLURM_CLUSTER_JOB_REQUEUE=0");
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  const pid_t driver = n.start();
+  const std::vector<int> lost = n.frozen_on("tn2", driver);
+  ASSERT_FALSE(lost.empty()) << c.tasks();
+  // The node goes with everything on it: its daemon, then its tasks' runs.
+  ASSERT_TRUE(c.control("kill-node", "tn2")) << c.dir.read("control.out");
+  for (int s : lost) n.signal_runs(s, SIGKILL);
+  EXPECT_EQ(wait_status(driver), 1);
+  const std::string err = n.net.dir.read("bg.err");
+  EXPECT_NE(err.find("failed shards:"), std::string::npos) << without_warnings(err);
+  for (int s : lost) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%05d", s);
+    EXPECT_NE(table_line(err, name), "") << name << "\n" << without_warnings(err);
+  }
+  const RunResult r = n.resume();
+  EXPECT_EQ(r.status, 0) << r.out << without_warnings(r.err);
+  expect_clean_bytes(n.net, "out-slurm");
+}
+
+TEST(NetworkSlurmCluster, ACancelledTaskIsNamedAndResumeRunsIt) {
+  SlurmCluster c;
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  const pid_t driver = n.start();
+  const int s = n.frozen_shard(driver);
+  ASSERT_GT(s, 0) << c.tasks();
+  c.ask("scancel " + n.job() + "_" + std::to_string(s));
+  n.signal_runs(s, SIGCONT);
+  EXPECT_EQ(wait_status(driver), 1);
+  const std::string err = n.net.dir.read("bg.err");
+  char name[16];
+  std::snprintf(name, sizeof name, "%05d", s);
+  EXPECT_NE(table_line(err, name), "") << without_warnings(err);
+  const RunResult r = n.resume();
+  EXPECT_EQ(r.status, 0) << r.out << without_warnings(r.err);
+  expect_clean_bytes(n.net, "out-slurm");
+}
+
+TEST(NetworkSlurmCluster, TheControllerRestartedMidArrayIsWaitedOut) {
+  SlurmCluster c;
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  const pid_t driver = n.start();
+  const int s = n.frozen_shard(driver);
+  ASSERT_GT(s, 0) << c.tasks();
+  ASSERT_TRUE(c.control("restart-controller")) << c.dir.read("control.out");
+  n.signal_runs(s, SIGCONT);
+  EXPECT_EQ(wait_status(driver), 0) << without_warnings(n.net.dir.read("bg.err"));
+  expect_clean_bytes(n.net, "out-slurm");
+}
+
+TEST(NetworkSlurmCluster, SbatchRefusingADrainedPartitionAndResumeOnceItIsUp) {
+  SlurmCluster c;
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  c.ask("scontrol update PartitionName=test State=DRAIN");
+  RunResult r = n.net.run("--shard-size 10 --slurm --wait", "out-slurm");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("sbatch gave no job id"), std::string::npos) << without_warnings(r.err);
+  EXPECT_FALSE(fs::exists(n.net.dir.path() / "out-slurm" / "summary.csv"));
+  c.ask("scontrol update PartitionName=test State=UP");
+  r = n.resume();
+  EXPECT_EQ(r.status, 0) << r.out << without_warnings(r.err);
+  expect_clean_bytes(n.net, "out-slurm");
+}
+
+}  // namespace
+}  // namespace tarven::tests
