@@ -55,8 +55,7 @@ struct SlurmNetwork {
   // so that what the test does next finds them mid-run; the shards stopped,
   // the first as soon as there is one when first_only.  The node of a run
   // is the SLURMD_NODENAME of its tarven; a run that has ended is passed over.
-  std::vector<int> frozen_on(const std::string& node, pid_t driver,
-                             bool first_only = false) const {
+  std::vector<int> frozen_on(const std::string& node, pid_t driver, bool first_only = false) const {
     std::vector<int> shards;
     wait_until(
         [&] {
@@ -151,6 +150,34 @@ TEST(NetworkSlurmCluster, ANodeLostWithoutRequeueNamesItsShardsAndResumeRunsThem
   expect_clean_bytes(n.net, "out-slurm");
 }
 
+TEST(NetworkSlurmCluster, ANodeLostWithRequeueRunsItsShardsAgainAndGivesTheSetOnce) {
+  SlurmCluster c;
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  const pid_t driver = n.start();
+  const std::vector<int> lost = n.frozen_on("tn2", driver);
+  ASSERT_FALSE(lost.empty()) << c.tasks();
+  // Its daemon dies, its tasks' runs go on.  Slurm requeues the tasks with a
+  // begin time two minutes ahead, which is brought forward; once the
+  // requeued tasks run, the first runs go on too, in the same folders.
+  ASSERT_TRUE(c.control("kill-node", "tn2")) << c.dir.read("control.out");
+  for (int s : lost) {
+    ASSERT_NE(c.wait_for_task({std::to_string(s), "PENDING"}, driver), "") << c.tasks();
+    c.ask("scontrol update JobId=" + n.job() + "_" + std::to_string(s) + " StartTime=now");
+  }
+  for (int s : lost) {
+    EXPECT_NE(c.wait_for_task({std::to_string(s), "RUNNING"}, driver), "") << c.tasks();
+    n.signal_runs(s, SIGCONT);
+  }
+  EXPECT_EQ(wait_status(driver), 0) << without_warnings(n.net.dir.read("bg.err"));
+  n.wait_for_no_shard_runs();
+  expect_clean_bytes(n.net, "out-slurm");
+  const RunResult r = n.resume();
+  EXPECT_EQ(r.status, 0) << r.out << without_warnings(r.err);
+  EXPECT_NE(r.err.find("6 of 6 shards already done"), std::string::npos) << without_warnings(r.err);
+  expect_clean_bytes(n.net, "out-slurm");
+}
+
 TEST(NetworkSlurmCluster, ACancelledTaskIsNamedAndResumeRunsIt) {
   SlurmCluster c;
   START_SLURM_CLUSTER_OR_SKIP(c);
@@ -195,6 +222,21 @@ TEST(NetworkSlurmCluster, SbatchRefusingADrainedPartitionAndResumeOnceItIsUp) {
   c.ask("scontrol update PartitionName=test State=UP");
   r = n.resume();
   EXPECT_EQ(r.status, 0) << r.out << without_warnings(r.err);
+  expect_clean_bytes(n.net, "out-slurm");
+}
+
+TEST(NetworkSlurmCluster, ArraysWithinTheClustersLimitOfTasksAnArray) {
+  // The cluster takes at most 4 tasks an array (and task ids up to 5): six
+  // shards go in two arrays.
+  SlurmCluster c(3,
+                 "SLURM_CLUSTER_MAX_ARRAY_SIZE=6 "
+                 "SLURM_CLUSTER_SCHEDULER_PARAMETERS=max_array_tasks=4");
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  const RunResult r = n.net.run("--shard-size 10 --slurm --wait", "out-slurm");
+  EXPECT_EQ(r.status, 0) << r.out << without_warnings(r.err);
+  EXPECT_NE(r.out.find("submitted job"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": 4 shards\nsubmitted job"), std::string::npos) << r.out;
   expect_clean_bytes(n.net, "out-slurm");
 }
 

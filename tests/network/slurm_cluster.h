@@ -75,7 +75,8 @@ struct SlurmCluster {
     std::set<std::string> nodes;
     std::istringstream log(dir.read("jobcomp.txt"));
     for (std::string word; log >> word;)
-      if (word.rfind("NodeList=", 0) == 0 && word != "NodeList=(null)") nodes.insert(word.substr(9));
+      if (word.rfind("NodeList=", 0) == 0 && word != "NodeList=(null)")
+        nodes.insert(word.substr(9));
     return nodes;
   }
 
@@ -92,7 +93,8 @@ struct SlurmCluster {
           std::istringstream in(tasks());
           for (std::string line; std::getline(in, line);) {
             bool all = true;
-            for (const std::string& w : words) all = all && (" " + line + " ").find(" " + w + " ") != std::string::npos;
+            for (const std::string& w : words)
+              all = all && (" " + line + " ").find(" " + w + " ") != std::string::npos;
             if (all) return !(found = line).empty();
           }
           return false;
@@ -103,8 +105,8 @@ struct SlurmCluster {
 };
 
 // Starts the cluster c or skips the test with the reason.
-#define START_SLURM_CLUSTER_OR_SKIP(c)      \
-  do {                                      \
+#define START_SLURM_CLUSTER_OR_SKIP(c)         \
+  do {                                         \
     if (!(c).started) GTEST_SKIP() << (c).why; \
   } while (0)
 
