@@ -240,5 +240,25 @@ TEST(NetworkSlurmCluster, ArraysWithinTheClustersLimitOfTasksAnArray) {
   expect_clean_bytes(n.net, "out-slurm");
 }
 
+TEST(NetworkSlurmCluster, AResumeTakesOverFromAKilledWaitingDriver) {
+  SlurmCluster c;
+  START_SLURM_CLUSTER_OR_SKIP(c);
+  SlurmNetwork n(c);
+  const pid_t driver = n.start();
+  const int s = n.frozen_shard(driver);
+  ASSERT_GT(s, 0) << c.tasks();
+  ASSERT_TRUE(wait_for_text(n.net.dir.path() / "bg.out", "submitted job", driver));
+  kill(driver, SIGKILL);
+  EXPECT_EQ(wait_status(driver), 128 + SIGKILL);
+  // The resume finds the job still running (its stopped task) and waits.
+  const pid_t resume =
+      n.net.start({"--out", "out-slurm", "--resume", "--slurm", "--wait"}, "resume");
+  EXPECT_TRUE(wait_for_text(n.net.dir.path() / "resume.err", "still running; waiting for", resume))
+      << without_warnings(n.net.dir.read("resume.err"));
+  n.signal_runs(s, SIGCONT);
+  EXPECT_EQ(wait_status(resume), 0) << without_warnings(n.net.dir.read("resume.err"));
+  expect_clean_bytes(n.net, "out-slurm");
+}
+
 }  // namespace
 }  // namespace tarven::tests
