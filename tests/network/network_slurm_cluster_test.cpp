@@ -30,7 +30,8 @@ struct SlurmNetwork {
   static constexpr int kShards = 6;
   GeneratedNetwork net{60};
   explicit SlurmNetwork(const SlurmCluster& c) {
-    net.slow_down();
+    // A shard's tarven runs for about a second on one core.
+    net.slow_down(30, 40);
     EXPECT_EQ(net.run("--shard-size 10").status, 0);
     setenv("SLURM_CONF", c.dir.file("slurm.conf").c_str(), 1);
   }
@@ -50,52 +51,52 @@ struct SlurmNetwork {
     const std::string ids = net.dir.read("out-slurm/slurm_job");
     return ids.substr(0, ids.find('\n'));
   }
-  // Waits until the shards' runs have begun, and stops (SIGSTOP) each
-  // one's run on the node (any node when empty) as soon as its tarven runs,
-  // so that what the test does next finds them mid-run; the shards stopped,
-  // the first as soon as there is one when first_only.  The node of a run
-  // is the SLURMD_NODENAME of its tarven; a run that has ended is passed over.
-  std::vector<int> frozen_on(const std::string& node, pid_t driver, bool first_only = false) const {
-    std::vector<int> shards;
+  // Stops (SIGSTOP) the shard's run when it has begun and not ended:
+  // whether it did.
+  bool freeze(int number) const {
+    if (fs::exists(shard(number) / "exit_status") || processes_in(shard(number)).empty())
+      return false;
+    signal_runs(number, SIGSTOP);
+    if (!fs::exists(shard(number) / "exit_status")) return true;
+    signal_runs(number, SIGCONT);
+    return false;
+  }
+  // Waits until a shard's run has begun and stops it (SIGSTOP), so that
+  // what the test does next finds it mid-run; the shard, 0 when the driver
+  // ended first.
+  int frozen_shard(pid_t driver) const {
+    int caught = 0;
     wait_until(
         [&] {
-          bool pending = false;  // a shard whose run has not begun yet
-          for (int s = 1; s <= kShards; ++s) {
-            if (std::find(shards.begin(), shards.end(), s) != shards.end() ||
-                fs::exists(shard(s) / "exit_status"))
-              continue;
-            const std::string at = node_running(s);
-            if (at.empty()) pending = true;
-            if (at.empty() || (!node.empty() && at != node)) continue;
-            signal_runs(s, SIGSTOP);
-            if (fs::exists(shard(s) / "exit_status")) {
-              signal_runs(s, SIGCONT);
-              continue;
-            }
-            shards.push_back(s);
-            if (first_only) return true;
-          }
-          return !shards.empty() && !pending;
+          for (int s = 1; s <= kShards && !caught; ++s)
+            if (freeze(s)) caught = s;
+          return caught > 0;
         },
         driver);
-    return shards;
+    return caught;
   }
-  int frozen_shard(pid_t driver) const {
-    const std::vector<int> one = frozen_on("", driver, true);
-    return one.empty() ? 0 : one[0];
-  }
-  // The node whose task runs the shard's tarven now, "" when none does.
-  std::string node_running(int number) const {
-    static const std::string kName("\0SLURMD_NODENAME=", 17);
-    for (int pid : processes_in(shard(number))) {
-      const std::string proc = "/proc/" + std::to_string(pid);
-      if (text_of(proc + "/comm") != "tarven\n") continue;
-      const std::string env = '\0' + text_of(proc + "/environ");
-      const std::size_t at = env.find(kName);
-      if (at != std::string::npos)
-        return env.substr(at + kName.size(), env.find('\0', at + 1) - at - kName.size());
+  // The node that runs the task of the shard (in the first array a task id
+  // is its shard's number), "" when none does.
+  std::string node_of(const SlurmCluster& c, int number) const {
+    std::istringstream in(c.tasks());
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string task, node;
+      words >> task >> node;
+      if (task == std::to_string(number)) return node;
     }
     return "";
+  }
+  // A shard's run stopped as it runs, and the runs of the other shards on
+  // its node stopped too when they are going; the node in node.
+  std::vector<int> frozen_node(const SlurmCluster& c, pid_t driver, std::string& node) const {
+    const int first = frozen_shard(driver);
+    if (first == 0) return {};
+    node = node_of(c, first);
+    std::vector<int> shards = {first};
+    for (int s = 1; s <= kShards; ++s)
+      if (s != first && node_of(c, s) == node && freeze(s)) shards.push_back(s);
+    return shards;
   }
   // Sends the signal to every process of the shard's run (the batch
   // script and tarven); SIGKILL until none is left.
@@ -132,10 +133,11 @@ TEST(NetworkSlurmCluster, ANodeLostWithoutRequeueNamesItsShardsAndResumeRunsThem
   START_SLURM_CLUSTER_OR_SKIP(c);
   SlurmNetwork n(c);
   const pid_t driver = n.start();
-  const std::vector<int> lost = n.frozen_on("tn2", driver);
+  std::string node;
+  const std::vector<int> lost = n.frozen_node(c, driver, node);
   ASSERT_FALSE(lost.empty()) << c.tasks();
   // The node goes with everything on it: its daemon, then its tasks' runs.
-  ASSERT_TRUE(c.control("kill-node", "tn2")) << c.dir.read("control.out");
+  ASSERT_TRUE(c.control("kill-node", node)) << c.dir.read("control.out");
   for (int s : lost) n.signal_runs(s, SIGKILL);
   EXPECT_EQ(wait_status(driver), 1);
   const std::string err = n.net.dir.read("bg.err");
@@ -155,16 +157,15 @@ TEST(NetworkSlurmCluster, ANodeLostWithRequeueRunsItsShardsAgainAndGivesTheSetOn
   START_SLURM_CLUSTER_OR_SKIP(c);
   SlurmNetwork n(c);
   const pid_t driver = n.start();
-  const std::vector<int> lost = n.frozen_on("tn2", driver);
+  std::string node;
+  const std::vector<int> lost = n.frozen_node(c, driver, node);
   ASSERT_FALSE(lost.empty()) << c.tasks();
   // Its daemon dies, its tasks' runs go on.  Slurm requeues the tasks with a
   // begin time two minutes ahead, which is brought forward; once the
   // requeued tasks run, the first runs go on too, in the same folders.
-  ASSERT_TRUE(c.control("kill-node", "tn2")) << c.dir.read("control.out");
-  for (int s : lost) {
-    ASSERT_NE(c.wait_for_task({std::to_string(s), "PENDING"}, driver), "") << c.tasks();
-    c.ask("scontrol update JobId=" + n.job() + "_" + std::to_string(s) + " StartTime=now");
-  }
+  ASSERT_TRUE(c.control("kill-node", node)) << c.dir.read("control.out");
+  ASSERT_NE(c.wait_for_task({std::to_string(lost[0]), "PENDING"}, driver), "") << c.tasks();
+  c.ask("scontrol update JobId=" + n.job() + " StartTime=now");
   for (int s : lost) {
     EXPECT_NE(c.wait_for_task({std::to_string(s), "RUNNING"}, driver), "") << c.tasks();
     n.signal_runs(s, SIGCONT);
