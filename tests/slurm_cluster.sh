@@ -120,7 +120,20 @@ if [ ! -f "$T/munge/key" ]; then
   dd if=/dev/urandom of="$T/munge/key" bs=1024 count=1 status=none
 fi
 chmod 600 "$T/munge/key"
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# A free port below the range of the kernel's ephemeral ports, which any
+# outgoing connection may take between this choice and the daemon's bind.
+free_port() {
+  python3 -c '
+import random, socket
+while True:
+    port = random.randrange(10000, 30000)
+    try:
+        socket.socket().bind(("127.0.0.1", port))
+        print(port)
+        break
+    except OSError:
+        pass'
+}
 host=$(hostname -s)
 # Two cores a node whatever this machine has (config_overrides lets slurmd
 # take them as given), so that a few shards spread over all nodes.

@@ -20,6 +20,7 @@ namespace tarven::tests {
 // The cluster's nodes are tn1, tn2, ... with two cores each.
 struct SlurmCluster {
   TempDir dir;
+  bool available = false;  // Slurm is installed and the tests run as root
   bool started = false;
   std::string why;  // why it did not start
 
@@ -35,6 +36,7 @@ struct SlurmCluster {
         why = std::string("Slurm is not installed (") + tool + "; tools/deps.sh test)";
         return;
       }
+    available = true;
     started = control("start", std::to_string(nodes), settings);
     if (!started) why = "the Slurm cluster did not start:\n" + dir.read("control.out");
   }
@@ -104,10 +106,12 @@ struct SlurmCluster {
   }
 };
 
-// Starts the cluster c or skips the test with the reason.
-#define START_SLURM_CLUSTER_OR_SKIP(c)         \
-  do {                                         \
-    if (!(c).started) GTEST_SKIP() << (c).why; \
+// Skips the test where there can be no cluster c (no Slurm, not root), and
+// fails it when the cluster did not start.
+#define START_SLURM_CLUSTER_OR_SKIP(c)           \
+  do {                                           \
+    if (!(c).available) GTEST_SKIP() << (c).why; \
+    ASSERT_TRUE((c).started) << (c).why;         \
   } while (0)
 
 // A driver's error output without its input warnings, for a message.
