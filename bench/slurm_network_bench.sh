@@ -40,7 +40,7 @@ with open(work + "/out/summary.csv") as f:
         rows[line.split(",", 1)[0]] += 1
 nodes = set(re.findall(r"NodeList=(\S+)", open(work + "/cluster/jobcomp.txt").read()))
 shards = re.search(r"(\d+) of (\d+) shards done", open(work + "/net.err").read())
-print("exit status %d; %s shards done" % (status, shards.group(0) if shards else "?"))
+print("exit status %d; %s" % (status, shards.group(0) if shards else "no shard count"))
 print("submit to merged summary: %.0f s, %.0f stations a second" % (seconds, n / seconds))
 # A station's rows are its months: the same count for every station.
 months = set(rows.values())
