@@ -70,6 +70,11 @@ TEST(NetworkParts, MaxArraySizeFromTheClusterConfiguration) {
       {"AccountingStorageType = none\nMaxArraySize = 40001\n", 40001},
       {"MaxJobCount = 10000\n", 1001},  // not named: Slurm's default
       {"", 1001},
+      // Fewer tasks an array than MaxArraySize allows: ids 1 to max_array_tasks.
+      {"MaxArraySize = 1001\nSchedulerParameters     = batch_sched_delay=0,max_array_tasks=4\n", 5},
+      {"SchedulerParameters = max_array_tasks=250,bf_interval=30\n", 251},
+      {"MaxArraySize = 11\nSchedulerParameters = max_array_tasks=5000\n", 11},
+      {"SchedulerParameters = (null)\nMaxArraySize = 40001\n", 40001},
   };
   for (const auto& c : kCases) EXPECT_EQ(network::max_array_size(c.config), c.max) << c.config;
 }

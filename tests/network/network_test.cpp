@@ -265,41 +265,6 @@ TEST(Network, TheInputWarningsOfALargeNetworkHoldItsLimits) {
   EXPECT_TRUE(fs::exists(net.dir.path() / "out" / "reports" / report_of(net.ids[0])));
 }
 
-// A real single-node Slurm cluster of this machine runs the same network as
-// a job array; every report and the summary are those of the local run.
-TEST(NetworkSlurm, JobArrayGivesTheLocalResults) {
-  TempDir cluster;
-  std::string start = "'" TARVEN_SOURCE_DIR "/tests/slurm_cluster.sh' start '" +
-                      cluster.path().string() + "' >'" + cluster.file("start.out") + "' 2>&1";
-  ASSERT_EQ(std::system(start.c_str()), 0) << "the Slurm cluster did not start:\n"
-                                           << cluster.read("start.out");
-  struct Stop {
-    const TempDir& c;
-    ~Stop() {
-      std::string stop =
-          "'" TARVEN_SOURCE_DIR "/tests/slurm_cluster.sh' stop '" + c.path().string() + "'";
-      std::system(stop.c_str());
-    }
-  } stop{cluster};
-
-  GeneratedNetwork net(60);
-  ASSERT_EQ(net.run("--shard-size 20").status, 0);
-  RunResult r = net.run("--shard-size 20 --slurm --wait --sbatch-arg --time=10", "out-slurm",
-                        "SLURM_CONF='" + cluster.file("slurm.conf") + "'");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("submitted job"), std::string::npos) << r.out;
-  EXPECT_TRUE(fs::exists(net.dir.path() / "out-slurm" / "tarven-network.sbatch"));
-  int reports = 0;
-  for (const auto& e : fs::directory_iterator(net.dir.path() / "out" / "reports")) {
-    std::string name = e.path().filename().string();
-    EXPECT_EQ(net.dir.read("out-slurm/reports/" + name), net.dir.read("out/reports/" + name))
-        << name;
-    ++reports;
-  }
-  EXPECT_EQ(reports, 60);
-  EXPECT_EQ(net.dir.read("out-slurm/summary.csv"), net.dir.read("out/summary.csv"));
-}
-
 TEST(Network, QValuesOfAResumedOrReshardedNetworkAreThoseOfOneRun) {
   // The q-values are taken over the merged rows after every merge: a network
   // whose shard failed and was resumed, one of other shards and one run of

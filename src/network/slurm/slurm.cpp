@@ -70,15 +70,33 @@ SlurmOutcome wait_for_jobs(const std::vector<std::string>& ids, const Options& o
 
 }  // namespace
 
-SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& todo, const Options& o) {
+SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& shards, const Options& o) {
+  std::vector<Shard*> todo = shards;
   if (todo.empty()) return SlurmOutcome::Merge;
   const std::vector<std::string> earlier = recorded_jobs(p);
   std::string why;
   switch (job_state(earlier, why)) {
-    case JobState::active:
-      std::fprintf(stderr, "the Slurm %s %s still running; merging what has finished\n",
-                   jobs_text(earlier).c_str(), earlier.size() == 1 ? "is" : "are");
-      return SlurmOutcome::Merge;
+    case JobState::active: {
+      const bool one = earlier.size() == 1;
+      if (!o.wait) {
+        std::fprintf(stderr, "the Slurm %s %s still running; merging what has finished\n",
+                     jobs_text(earlier).c_str(), one ? "is" : "are");
+        return SlurmOutcome::Merge;
+      }
+      // With --wait the earlier jobs are waited for (a driver that waited
+      // for them may have been killed), then what they left undone goes in
+      // new jobs.
+      std::fprintf(stderr, "the Slurm %s %s still running; waiting for %s\n",
+                   jobs_text(earlier).c_str(), one ? "is" : "are", one ? "it" : "them");
+      const SlurmOutcome waited = wait_for_jobs(earlier, o);
+      if (waited != SlurmOutcome::Merge) return waited;
+      for (Shard* s : todo) s->done = collect_reports(p, *s);
+      // Nothing is submitted again while a job may still run.
+      if (job_state(earlier, why) != JobState::finished) return SlurmOutcome::Merge;
+      std::erase_if(todo, [](const Shard* s) { return s->done; });
+      if (todo.empty()) return SlurmOutcome::Merge;
+      break;
+    }
     case JobState::unknown:
       // A job that may still run is never submitted a second time.
       std::fprintf(stderr,

@@ -20,7 +20,9 @@ enum class SlurmOutcome {
 
 // Submits the given shards as job arrays unless a recorded job is still
 // running or squeue cannot tell (both are told on the console and nothing is
-// submitted), and waits for them with --wait.
+// submitted), and waits for them with --wait; with --wait a recorded job
+// still running is waited for first, and the shards it left undone are
+// submitted once it has ended.
 SlurmOutcome run_on_slurm(const Plan& p, const std::vector<Shard*>& todo, const Options& o);
 
 }  // namespace tarven::network

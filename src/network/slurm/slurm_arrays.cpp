@@ -23,17 +23,29 @@ std::vector<std::string> ranges(const std::vector<int>& ascending) {
 }  // namespace
 
 int max_array_size(const std::string& scontrol_config) {
+  // A number after the text "at" in the line, or 0.
+  auto number_after = [](const std::string& line, std::size_t at) -> long {
+    char* end = nullptr;
+    const long v = std::strtol(line.c_str() + at, &end, 10);
+    return end != line.c_str() + at && v > 0 ? v : 0;
+  };
+  long size = 0, tasks = 0;
   std::istringstream in(scontrol_config);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("MaxArraySize", 0) != 0) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    char* end = nullptr;
-    const long v = std::strtol(line.c_str() + eq + 1, &end, 10);
-    if (end != line.c_str() + eq + 1 && v > 0) return int(v);
+    if (line.rfind("MaxArraySize", 0) == 0 && !size) size = number_after(line, eq + 1);
+    if (line.rfind("SchedulerParameters", 0) == 0) {
+      static const std::string kTasks = "max_array_tasks=";
+      const std::size_t at = line.find(kTasks, eq);
+      if (at != std::string::npos) tasks = number_after(line, at + kTasks.size());
+    }
   }
-  return 1001;
+  if (!size) size = 1001;
+  // max_array_tasks tasks an array: ids 1 to max_array_tasks.
+  if (tasks && tasks + 1 < size) size = tasks + 1;
+  return int(size);
 }
 
 std::string index_ranges(const std::vector<int>& ascending) {

@@ -23,7 +23,8 @@ inline constexpr std::size_t kMaxArrayListChars = 1000;
 
 // The MaxArraySize of the cluster from the output of `scontrol show config`
 // (task ids from 0 to MaxArraySize - 1); 1001, Slurm's default, when the
-// output does not name it.
+// output does not name it; max_array_tasks + 1 when its SchedulerParameters
+// allow fewer tasks an array (max_array_tasks=M) than that.
 int max_array_size(const std::string& scontrol_config);
 
 // The index ranges of ascending numbers: runs of consecutive numbers as
