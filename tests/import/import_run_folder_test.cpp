@@ -368,15 +368,33 @@ TEST(ImportRunFolder, AnAllMonthsImportIsOneAnalysisAndCutoffIsTheBandsFiveCentL
   const struct {
     int line;
     std::vector<std::pair<std::string, std::string>> settings;
-    const char *same, *cutoff;
+    const char *same, *cutoff, *vtime;
   } kExpect[] = {
-      {__LINE__, {}, "SAME=      T\r\n", "CUTOFF=0.5752\r\n"},
-      {__LINE__, {{"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.05\r\n"},
-      {__LINE__, {{"LONG", "T"}, {"SAME", "T"}}, "SAME=      T\r\n", "CUTOFF=0.05\r\n"},
-      {__LINE__, {{"CUTOFF", "0.2"}}, "SAME=      T\r\n", "CUTOFF=0.2\r\n"},
-      {__LINE__, {{"CUTOFF", "0"}, {"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.0\r\n"},
+      // The time unit of a series is its step: a year, or a month with LONG.
+      {__LINE__, {}, "SAME=      T\r\n", "CUTOFF=0.5752\r\n", "VTIME= YEARS   \r\n"},
+      {__LINE__, {{"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.05\r\n", "VTIME= MONTHS  \r\n"},
+      {__LINE__,
+       {{"LONG", "T"}, {"SAME", "T"}},
+       "SAME=      T\r\n",
+       "CUTOFF=0.05\r\n",
+       "VTIME= MONTHS  \r\n"},
+      {__LINE__,
+       {{"LONG", "T"}, {"VTIME", "DAYS"}},
+       "SAME=      F\r\n",
+       "CUTOFF=0.05\r\n",
+       "VTIME= DAYS    \r\n"},
+      {__LINE__, {{"CUTOFF", "0.2"}}, "SAME=      T\r\n", "CUTOFF=0.2\r\n", "VTIME= YEARS   \r\n"},
+      {__LINE__,
+       {{"CUTOFF", "0"}, {"LONG", "T"}},
+       "SAME=      F\r\n",
+       "CUTOFF=0.0\r\n",
+       "VTIME= MONTHS  \r\n"},
       // 1952-1959 of all months: 96 values, 1 - 0.05^(2/93) = 0.062393.
-      {__LINE__, {{"NFIRST", "1952"}, {"LONG", "T"}}, "SAME=      F\r\n", "CUTOFF=0.0624\r\n"},
+      {__LINE__,
+       {{"NFIRST", "1952"}, {"LONG", "T"}},
+       "SAME=      F\r\n",
+       "CUTOFF=0.0624\r\n",
+       "VTIME= MONTHS  \r\n"},
   };
   for (const auto& c : kExpect) {
     SCOPED_TRACE(c.line);
@@ -385,6 +403,7 @@ TEST(ImportRunFolder, AnAllMonthsImportIsOneAnalysisAndCutoffIsTheBandsFiveCentL
     const std::string nl = dir.read("out/TARVEN.NL");
     EXPECT_NE(nl.find(c.same), std::string::npos) << nl;
     EXPECT_NE(nl.find(c.cutoff), std::string::npos) << nl;
+    EXPECT_NE(nl.find(c.vtime), std::string::npos) << nl;
   }
   // The run of an all-months import: one summary line, without a month.
   TempDir dir;

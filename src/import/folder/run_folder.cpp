@@ -212,13 +212,16 @@ bool setting_given(const RunFolderRequest& request, const char* name) {
 // checks them: every setting must fit its field and read back, and settings
 // that would stop the run are an ImportError that lists them.  An analysis
 // of all months (LONG) is one per station: SAME is false unless --set says
-// otherwise; CUTOFF is the per-band 95% level unless --set gives it.
+// otherwise, and its time unit VTIME the month; CUTOFF is the per-band 95%
+// level unless --set gives it.
 RUNPARMS checked_settings(const RunFolderRequest& request, const SourceSet& source,
                           const RunFolderSummary& summary) {
   RUNPARMS P = default_settings(request, source, summary.first_year, summary.last_year,
                                 INT(summary.stations));
   for (const auto& [name, value] : request.settings) apply_setting(P, name, value);
   if (P.LONG && !setting_given(request, "SAME")) P.SAME = false;
+  // The time unit is the series' step: a month in a series of all months.
+  if (P.LONG && !setting_given(request, "VTIME")) P.VTIME.assign("MONTHS");
   if (!setting_given(request, "CUTOFF"))
     apply_setting(P, "CUTOFF", default_cutoff_text(P.NFIRST, P.NLAST, P.LONG));
   const std::vector<std::string> problems = setting_problems(P);
