@@ -14,7 +14,8 @@ namespace tarven {
 enum class Trend { none, linear, quadratic };
 
 // The preparation of a run: the seasonal cycle (each calendar month's mean
-// over the years, for a series of all months) removed first, then the trend.
+// over the years, for a series of all months) and the trend, fitted together
+// when both are asked for.
 struct Preparation {
   Trend trend = Trend::none;
   bool anomalies = false;

@@ -84,14 +84,10 @@ bool solve(std::array<std::array<XREAL, N>, N>& a, std::array<XREAL, N>& b, int 
   return true;
 }
 
-// Removes the least-squares polynomial of the given degree in time from the
-// values, the times centred on the middle of their span and scaled by half
-// of it (to -1 .. 1) so that the normal equations are well conditioned; a
-// degree the times cannot carry (too few distinct times) falls to the
-// highest one they can.
-void remove_trend(Selected& s, int degree) {
-  const std::size_t n = s.value.size();
-  if (n == 0 || degree <= 0) return;
+// The times centred on the middle of their span and scaled by half of it
+// (to -1 .. 1), so that the normal equations of a polynomial in them are
+// well conditioned.
+std::vector<XREAL> scaled_times(const Selected& s) {
   XREAL first = s.time[0], last = s.time[0];
   for (XREAL t : s.time) {
     first = std::fmin(first, t);
@@ -99,8 +95,18 @@ void remove_trend(Selected& s, int degree) {
   }
   const XREAL centre = (first + last) / 2;
   const XREAL half = last > first ? (last - first) / 2 : XREAL(1);
-  std::vector<XREAL> u(n);
-  for (std::size_t i = 0; i < n; ++i) u[i] = (s.time[i] - centre) / half;
+  std::vector<XREAL> u(s.time.size());
+  for (std::size_t i = 0; i < u.size(); ++i) u[i] = (s.time[i] - centre) / half;
+  return u;
+}
+
+// Removes the least-squares polynomial of the given degree in the scaled
+// times from the values; a degree the times cannot carry (too few distinct
+// times) falls to the highest one they can.
+void remove_trend(Selected& s, int degree) {
+  const std::size_t n = s.value.size();
+  if (n == 0 || degree <= 0) return;
+  const std::vector<XREAL> u = scaled_times(s);
   constexpr std::size_t kMost = 3;
   for (int d = degree; d >= 0; --d) {
     const int terms = d + 1;
@@ -127,6 +133,53 @@ void remove_trend(Selected& s, int degree) {
   }
 }
 
+// Removes the seasonal cycle and the polynomial trend of the given degree
+// fitted together: one least-squares fit of the values on an indicator of
+// each calendar month present (which holds the constant) and the powers 1 ..
+// degree of the scaled times. Month by month means taken before the trend
+// would absorb the trend's rise within each year and leave a staircase, and
+// a trend fitted to that a sawtooth of 12 months. A degree the times cannot
+// carry falls to the highest one they can; with none left, the monthly means.
+void remove_seasonal_cycle_and_trend(Selected& s, int degree) {
+  const std::size_t n = s.value.size();
+  if (n == 0) return;
+  std::array<int, kMonths> column{};  // the column of each calendar month, -1 when absent
+  column.fill(-1);
+  int months = 0;
+  for (int m : s.month)
+    if (column[std::size_t(m)] < 0) column[std::size_t(m)] = months++;
+  const std::vector<XREAL> u = scaled_times(s);
+  constexpr std::size_t kMost = kMonths + 2;
+  for (int d = degree; d >= 1; --d) {
+    const int terms = months + d;
+    std::array<std::array<XREAL, kMost>, kMost> a{};
+    std::array<XREAL, kMost> b{}, c{};
+    for (std::size_t i = 0; i < n; ++i) {
+      // The row of the design: the month's indicator, then u, u^2.
+      std::array<XREAL, kMost> row{};
+      row[std::size_t(column[std::size_t(s.month[i])])] = 1;
+      XREAL power = 1;
+      for (int k = 0; k < d; ++k) row[std::size_t(months + k)] = power *= u[i];
+      const XREAL y = XREAL(s.value[i]);
+      for (int r = 0; r < terms; ++r) {
+        if (row[std::size_t(r)] == 0) continue;
+        for (int k = 0; k < terms; ++k)
+          a[std::size_t(r)][std::size_t(k)] += row[std::size_t(r)] * row[std::size_t(k)];
+        b[std::size_t(r)] += row[std::size_t(r)] * y;
+      }
+    }
+    if (!solve(a, b, terms, c)) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      XREAL fit = 0;
+      for (int k = d - 1; k >= 0; --k) fit = fit * u[i] + c[std::size_t(months + k)];
+      fit = fit * u[i] + c[std::size_t(column[std::size_t(s.month[i])])];
+      s.value[i] = REAL(XREAL(s.value[i]) - fit);
+    }
+    return;
+  }
+  remove_monthly_means(s);
+}
+
 // 1 - after / before, 0 when before has no variance.
 double share_removed(XREAL before, XREAL after) {
   return before > 0 ? double(XREAL(1) - after / before) : 0.0;
@@ -139,8 +192,13 @@ PreparedSeries prepare_series(SERIES& D, LOGICAL LONG, const Preparation& p) {
   if (!p.any()) return out;
   Selected s = selected_values(D);
   const XREAL before = sum_of_squares(s.value);
-  if (p.anomalies && LONG) remove_monthly_means(s);
-  remove_trend(s, trend_degree(p.trend));
+  const int degree = trend_degree(p.trend);
+  if (p.anomalies && LONG && degree > 0)
+    remove_seasonal_cycle_and_trend(s, degree);
+  else if (p.anomalies && LONG)
+    remove_monthly_means(s);
+  else
+    remove_trend(s, degree);
   for (std::size_t i = 0; i < s.entry.size(); ++i) D.OBSD(s.entry[i]) = s.value[i];
   out.prepared = true;
   out.removed_share = share_removed(before, sum_of_squares(s.value));

@@ -138,20 +138,23 @@ def test_phase_offset():
                                                 (None, True)])
 def test_prepared_series_is_numpys(detrend, anomalies):
     """detrend= and anomalies= give the periodogram of the series less its
-    monthly means and polynomial, fitted independently with numpy here."""
+    monthly means and polynomial (both in one fit when both are given),
+    fitted independently with numpy here."""
     rng = np.random.default_rng(11)
     k = np.arange(480, dtype=np.float64)
     x = (300 + 0.1 * k + 2e-4 * k ** 2 + 3 * np.cos(2 * np.pi * k / 12) + rng.normal(0, 1, k.size)
          ).astype(np.float32).astype(np.float64)
     x[rng.random(k.size) < 0.1] = np.nan
     y, ok = x.copy(), ~np.isnan(x)
-    if anomalies:
+    if anomalies and not detrend:
         for m in range(12):
             sel = ok & (k % 12 == m)
             y[sel] -= y[sel].mean()
     if detrend:
         u = k[ok] - (k[ok].min() + k[ok].max()) / 2
         basis = np.vander(u / ((k[ok].max() - k[ok].min()) / 2), 3 if detrend == "quadratic" else 2)
+        if anomalies:  # the constant goes to the calendar months' columns
+            basis = np.column_stack([basis[:, :-1], k[ok, None] % 12 == np.arange(12)])
         y[ok] -= basis @ np.linalg.lstsq(basis, y[ok], rcond=None)[0]
     got = tarven.periodogram(x, k, detrend=detrend, anomalies=anomalies)
     want = tarven.periodogram(y, k)

@@ -146,8 +146,8 @@ def periodogram(values, times=None, *, nyears=-1, first_band=0, last_band=None,
     anomalies : bool, default False
         Take the values as consecutive months (entries 12 apart are one
         calendar month, a missing month NaN, as a run's series of all
-        months) and remove each calendar month's mean over the years first,
-        before the trend, as ``tarven --anomalies``.
+        months) and remove each calendar month's mean over the years, as
+        ``tarven --anomalies``; with ``detrend`` both are fitted together.
 
     Returns
     -------
