@@ -73,7 +73,8 @@ std::vector<OptionRow> preparation_options(Preparation& p) {
        "linear or quadratic"},
       {"--anomalies", "",
        "for a series of all months (LONG = T): each calendar month's mean over the years "
-       "removed first (the seasonal cycle). With --summary, the summary gains the columns "
+       "removed (the seasonal cycle; with --detrend fitted together with the trend). With "
+       "--summary, the summary gains the columns "
        "prepared and removed_share (the share of the variance the preparation took out).",
        set_flag(p.anomalies), "", OptionValue::none},
   };
