@@ -144,7 +144,8 @@ TEST(CsvLayouts, MonthColumnsThatDoNotFitAreRefusedWithFileLineAndColumn) {
       {eleven + "\n",
        CsvLayout::wide,
        {},
-       "w.csv, line 1: the header has the month columns m1..m12 without m7 (or name the twelve "
+       "w.csv, line 1: the header has the month columns \"m1\"..\"m12\" without \"m7\" (or name "
+       "the twelve "
        "with --months)"},
       {twice + "\n",
        CsvLayout::wide,

@@ -171,10 +171,10 @@ std::optional<HeaderReading> by_numbered_family(const std::vector<std::string>& 
   };
   std::string absent;
   for (int m = 0; m < 12; ++m)
-    if (!c.month[m]) absent += (absent.empty() ? "" : ", ") + name_of(m + 1);
+    if (!c.month[m]) absent += (absent.empty() ? "" : ", ") + shown(name_of(m + 1));
   if (!absent.empty()) {
-    r.problem = ": the header has the month columns " + name_of(1) + ".." + name_of(12) +
-                " without " + absent + " (or name the twelve with --months)";
+    r.problem = ": the header has the month columns " + shown(name_of(1)) + ".." +
+                shown(name_of(12)) + " without " + absent + " (or name the twelve with --months)";
     return r;
   }
   c.reading = "month columns " + fields[*c.month[0]] + ".." + fields[*c.month[11]];
